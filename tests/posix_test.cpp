@@ -1,28 +1,19 @@
 // What needs a POSIX system: real serial lines (pseudo-terminal pairs), the
 // program end to end on one, and the settings file on disk.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
-#include "support/TestSupport.h"
-
-extern char** environ;
+#include "support/PosixSupport.h"
 
 // While set, every new (std::nothrow) in the process fails, drivers' included:
 // this program exports its operator new, which the loaded libraries bind to.
@@ -40,62 +31,6 @@ __attribute__((visibility("default"))) void* operator new(std::size_t size, cons
 
 namespace lumora::test {
 namespace {
-
-// A pseudo-terminal pair: the host opens the slave by its name under /dev
-// ("pts/N") as it would a serial port; the test plays the display on the master.
-class Pty {
-public:
-    Pty()
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        EXPECT_GE(master_, 0);
-        EXPECT_EQ(grantpt(master_), 0);
-        EXPECT_EQ(unlockpt(master_), 0);
-        name_ = std::string(ptsname(master_)).substr(std::strlen("/dev/"));
-        // Keep the line from hanging up between openings by the host.
-        holder_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios raw{};
-        tcgetattr(holder_, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(holder_, TCSANOW, &raw);
-    }
-    ~Pty()
-    {
-        close(holder_);
-        close(master_);
-    }
-
-    const std::string& Name() const { return name_; }
-
-    // What the host sent, waiting until quiet for quietMs.
-    Bytes Read(int quietMs = 200)
-    {
-        Bytes bytes;
-        for (;;) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN)) return bytes;
-            unsigned char buffer[512];
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) return bytes;
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        }
-    }
-
-    void Send(const Bytes& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-
-    // The display is unplugged: the line goes away under the host.
-    void HangUp()
-    {
-        close(holder_);
-        close(master_);
-        holder_ = master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int holder_ = -1;
-    std::string name_;
-};
 
 TEST(SerialLine, CarriesEveryByteUnchangedBothWays)
 {
@@ -172,71 +107,6 @@ TEST(Creation, GivesNullWhenNoMemoryCanBeHad)
 }
 
 // ---- The program, end to end ---------------------------------------------------
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-    Bytes wire;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the program to its end, with input piped into its standard input;
-// whileRunning, when given, is called with the run so far (what reached the
-// line) as the program works.
-ProgramRun RunProgram(std::vector<std::string> args, Pty* pty = nullptr,
-                      const std::function<void(const ProgramRun&)>& whileRunning = nullptr,
-                      const std::string& input = "")
-{
-    char directory[] = "/tmp/lumora-run-XXXXXX";
-    EXPECT_NE(mkdtemp(directory), nullptr);
-    const std::string out = std::string(directory) + "/out";
-    const std::string err = std::string(directory) + "/err";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    int pipeEnds[2] = {-1, -1};
-    EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-    EXPECT_EQ(write(pipeEnds[1], input.data(), input.size()), ssize_t(input.size()));
-    close(pipeEnds[1]);
-    posix_spawn_file_actions_adddup2(&files, pipeEnds[0], 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), LUMORA_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ProgramRun run;
-    EXPECT_EQ(posix_spawn(&pid, LUMORA_PROGRAM, &files, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (pty != nullptr) {
-            const Bytes got = pty->Read(20);
-            run.wire.insert(run.wire.end(), got.begin(), got.end());
-        } else {
-            usleep(10000);
-        }
-        if (whileRunning) whileRunning(run);
-    }
-    if (pty != nullptr) {
-        const Bytes rest = pty->Read(100);
-        run.wire.insert(run.wire.end(), rest.begin(), rest.end());
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    std::filesystem::remove_all(directory);
-    return run;
-}
 
 TEST(Program, DrivesPloverOnALineByteForByte)
 {
