@@ -20,6 +20,7 @@ deps:
 
 deps-windows:
 	@scripts/ensure-packages.sh $(NATIVE_PACKAGES) $(WINDOWS_PACKAGES)
+	@scripts/ensure-wine32.sh
 
 deps-checks:
 	@scripts/ensure-packages.sh $(NATIVE_PACKAGES) $(CHECK_PACKAGES)
@@ -42,8 +43,8 @@ windows-x86: deps-windows
 
 # Native tests; the native suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the end-to-end suite under valgrind; a short run
-# of each fuzz target; then the x64 Windows tests under Wine, and the DLLs of
-# both Windows builds inspected (32-bit programs cannot run on these machines).
+# of each fuzz target; then the Windows tests under Wine, x64 then x86 (where
+# this machine runs 32-bit programs), and the DLLs of both builds inspected.
 test: test-linux test-asan test-valgrind test-fuzz test-windows
 
 test-linux: build
@@ -70,6 +71,7 @@ fuzz-build: deps-checks
 
 test-windows: windows
 	@ctest --preset windows-x64
+	@scripts/test-windows-x86.sh build/windows-x86
 	@tests/wine/check-dlls.sh build/windows-x64/bin
 	@tests/wine/check-dlls.sh build/windows-x86/bin
 

@@ -8,7 +8,7 @@ bin=$(cd "$1" && pwd) out=$2
 screen=:87  # a display number unlikely to be in use
 
 export WINEPREFIX=$(dirname "$bin")/demo-wineprefix WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
 export DISPLAY=$screen
 work=$(mktemp -d)
 

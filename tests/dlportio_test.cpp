@@ -13,6 +13,7 @@
 
 #if defined(_WIN32)
 #include <process.h>
+#include <windows.h>
 #define getpid _getpid
 #else
 #include <unistd.h>
@@ -109,5 +110,32 @@ TEST(DlPortIO, RefusesAnObserverPastItsRoom)
     EXPECT_TRUE(DlPortAddObserver(Record, &seen[16]));  // room again
     DlPortRemoveObserver(Record, &seen[16]);
 }
+
+#if defined(_WIN32)
+// A driver built elsewhere finds the write by its plain name, as wren's import
+// table names it, and calls it as stdcall: on x86 the callee pops its eight
+// bytes of arguments, so a convention that does not match would move the
+// stack by eight bytes a call and the loop below would not come back intact.
+TEST(DlPortIO, ThePlainExportIsAStdcallWriteFoundByName)
+{
+    HMODULE library = GetModuleHandleA("DlPortIO.dll");
+    ASSERT_NE(library, nullptr);
+    using Write = void(__stdcall*)(ULONG port, UCHAR value);
+    const auto write = reinterpret_cast<Write>(reinterpret_cast<void*>(GetProcAddress(library, "DlPortWritePortUchar")));
+    ASSERT_NE(write, nullptr);
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(GetProcAddress(library, "DlPortWritePortUchar@8"), nullptr);
+    }
+
+    std::vector<Seen> seen;
+    ASSERT_TRUE(DlPortAddObserver(Record, &seen));
+    volatile uint32_t guard = 0x5EA1ED;
+    for (uint32_t i = 0; i < 10000; ++i) write(0x378 + (i & 3), static_cast<UCHAR>(i));
+    DlPortRemoveObserver(Record, &seen);
+    EXPECT_EQ(guard, 0x5EA1EDu);
+    ASSERT_EQ(seen.size(), 10000u);
+    EXPECT_EQ(seen[9999], (Seen{0x378 + 3, static_cast<uint8_t>(9999)}));
+}
+#endif
 
 }  // namespace

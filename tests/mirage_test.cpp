@@ -290,6 +290,10 @@ TEST_F(Mirage, TheWindowHasItsClassStylesAndOwner)
         EXPECT_TRUE(style & WS_VISIBLE);
         EXPECT_EQ(GetWindowLongPtrA(window, GWL_EXSTYLE) & 0x38C, topmost ? 0x388 : 0x380);
         EXPECT_EQ(GetWindow(window, GW_OWNER), owner.handle);
+        // The window's extra bytes hold the whole object pointer: 4 bytes on
+        // x86, 8 on x64.
+        EXPECT_EQ(GetClassLongPtrA(window, GCL_CBWNDEXTRA), static_cast<ULONG_PTR>(sizeof(LONG_PTR)));
+        EXPECT_EQ(GetWindowLongPtrA(window, 0), reinterpret_cast<LONG_PTR>(device.get()));
         device->Close();
     }
 }

@@ -1,6 +1,6 @@
 #!/bin/bash
-# Inspects a Windows build's DLLs without running them (the x86 build cannot
-# run on this machine): each driver exports CreateDisplayDevice alone under its
+# Inspects a Windows build's DLLs without running them (the test suites run
+# them): each driver exports CreateDisplayDevice alone under its
 # plain name, imports the host library lumora.dll, needs no MinGW runtime DLL,
 # and carries its description; the host exports DisplaySendEvent plainly.
 #   check-dlls.sh BIN-DIR

@@ -5,7 +5,7 @@
 #   prefix-up.sh WINEPREFIX
 set -eu
 export WINEPREFIX=$1 WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
 fresh=0
 [ -f "$WINEPREFIX/system.reg" ] || fresh=1
 mkdir -p "$WINEPREFIX"
