@@ -1,0 +1,72 @@
+// The display server's state: client sessions speaking the LCDproc protocol,
+// the scheduler that picks the screen to show, and the keys. It has no sockets
+// and no display: the event loop hands it each client's lines, the keys
+// pressed and the passing frames, and takes its replies through a Sink; the
+// renderer draws the screen it shows. Everything runs on one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Model.h"
+
+namespace lumora::server {
+
+// What clients learn of the display and may ask of it.
+struct DisplayInfo {
+    int width = 20;
+    int height = 4;
+    std::string description;  // the info command's line: "lumora 1.0.0, heron LK204, 20x4"
+    int outputs = 0;           // general-purpose outputs the display has
+};
+
+// Where replies and the server's own messages go: one line, without its
+// line end, for one client.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void Send(int client, std::string_view line) = 0;
+};
+
+class Server {
+public:
+    Server(const DisplayInfo& display, Sink& sink);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // A client connected; its id (> 0) names it in the calls below and to the sink.
+    int Connect();
+    // One line the client sent, without its line end ("\r" included or not).
+    void Line(int client, std::string_view line);
+    // The client is gone (bye, closed, dropped): its screens, widgets, keys
+    // and menu items go at once.
+    void Disconnect(int client);
+    // A key pressed on the display, by name ("Up", "Enter").
+    void Key(std::string_view name);
+    // One frame (an eighth of a second) passes: turns and timeouts advance,
+    // listen and ignore go to the clients whose screens appear or disappear.
+    void Tick();
+
+    // The screen to draw now: a client's, or the server's own when no client
+    // screen can be shown; and how its heartbeat shows in this frame.
+    const Screen& Shown() const;
+    ShownState State() const;
+
+    // What the clients asked of the display: the outputs as a bit pattern (bit
+    // i is output i + 1), -1 until a client sets them; the backlight wish of
+    // the screen shown (on unless a client or its screen says off).
+    int Outputs() const;
+    bool Backlight() const;
+
+    size_t ClientCount() const;
+    size_t ScreenCount() const;  // client screens, hidden ones included
+
+private:
+    struct State;
+    State* state_;
+};
+
+}  // namespace lumora::server
