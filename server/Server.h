@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -65,8 +66,8 @@ public:
     size_t ScreenCount() const;  // client screens, hidden ones included
 
 private:
-    struct State;
-    State* state_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace lumora::server
