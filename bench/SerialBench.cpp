@@ -13,18 +13,27 @@ void CountWrite(void*, const unsigned char*, unsigned int count)
     ++wire.writes;
 }
 
-void CountWait(void*, int ms) { wire.waitedMs += ms; }
+Plugin* Load(const char* driver)
+{
+    char error[256];
+    Plugin* plugin = LoadPlugin(driver, error, sizeof error);
+    if (plugin == nullptr) std::abort();
+    return plugin;
+}
 }  // namespace
 
-OpenDisplay::OpenDisplay(const char* driver, const char* model)
+OpenDisplay::OpenDisplay(const char* driver, const char* model) : plugin_(Load(driver)), device_(nullptr)
+{
+    device_ = CreatePluginDevice(plugin_, nullptr, model);
+    Open();
+}
+
+OpenDisplay::OpenDisplay(DisplayDevice* compiledIn) : plugin_(nullptr), device_(compiledIn) { Open(); }
+
+void OpenDisplay::Open()
 {
     const VirtualPort port{nullptr, CountWrite, nullptr};
     RegisterVirtualPort("bench", &port);
-    SetWaitFunction(CountWait, nullptr);
-    char error[256];
-    plugin_ = LoadPlugin(driver, error, sizeof error);
-    if (plugin_ == nullptr) std::abort();
-    device_ = CreatePluginDevice(plugin_, nullptr, model);
     if (device_ == nullptr || !device_->SetPortName("bench") || !device_->Open()) std::abort();
 }
 
@@ -32,8 +41,7 @@ OpenDisplay::~OpenDisplay()
 {
     device_->Close();
     delete device_;
-    UnloadPlugin(plugin_);
-    SetWaitFunction(nullptr, nullptr);
+    if (plugin_ != nullptr) UnloadPlugin(plugin_);
     UnregisterVirtualPort("bench");
 }
 

@@ -1,8 +1,8 @@
 // What the serial drivers' benchmarks share: a virtual port that counts what
 // WriteSerial is handed, a count of the heap allocations in the process and of
-// the time drivers ask the host to wait (counted, not slept), access to a
-// driver's protected operations, and a loop that reports those counts per
-// operation beside the CPU time Google Benchmark measures.
+// the time a driver compiled into the benchmark pauses (counted, not slept),
+// access to a driver's protected operations, and a loop that reports those
+// counts per operation beside the CPU time Google Benchmark measures.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,7 +16,7 @@ namespace lumora::bench {
 struct Wire {
     long bytes = 0;
     long writes = 0;
-    long waitedMs = 0;  // through the host's WaitMs
+    long waitedMs = 0;  // paused by a driver compiled in (its Pause adds here)
 };
 extern Wire wire;
 
@@ -37,27 +37,28 @@ struct Driver : DisplayDevice {
     static void Input(DisplayDevice& d, unsigned char key) { (d.*(&Driver::DeviceInput))(key); }
 };
 
-// A driver's display, open on the counting port "bench"; the host's waits are
-// counted instead of slept while it lives.
+// A driver's display, open on the counting port "bench": the plug-in's, or a
+// driver object compiled into the benchmark (which the display then owns).
 class OpenDisplay {
 public:
     OpenDisplay(const char* driver, const char* model);
+    explicit OpenDisplay(DisplayDevice* compiledIn);
     ~OpenDisplay();
     OpenDisplay(const OpenDisplay&) = delete;
     OpenDisplay& operator=(const OpenDisplay&) = delete;
     DisplayDevice& Device() { return *device_; }
 
 private:
+    void Open();
     Plugin* plugin_;
     DisplayDevice* device_;
 };
 
-// Runs op once per iteration on an open display of the driver and model, and
-// reports its bytes, WriteSerial calls and allocations per operation.
+// Runs op once per iteration on an open display, and reports its bytes,
+// WriteSerial calls, allocations and pauses per operation.
 template <typename Op>
-void Measure(benchmark::State& state, const char* driver, const char* model, Op op)
+void Measure(benchmark::State& state, OpenDisplay& display, Op op)
 {
-    OpenDisplay display(driver, model);
     wire = {};
     allocations = 0;
     countingAllocations = true;
@@ -68,6 +69,14 @@ void Measure(benchmark::State& state, const char* driver, const char* model, Op 
     state.counters["WriteSerial"] = static_cast<double>(wire.writes) / n;
     state.counters["allocations"] = static_cast<double>(allocations.load()) / n;
     if (wire.waitedMs > 0) state.counters["wait_ms"] = static_cast<double>(wire.waitedMs) / n;
+}
+
+// The same on the plug-in's display of the driver and model.
+template <typename Op>
+void Measure(benchmark::State& state, const char* driver, const char* model, Op op)
+{
+    OpenDisplay display(driver, model);
+    Measure(state, display, op);
 }
 
 }  // namespace lumora::bench

@@ -1,10 +1,15 @@
 // What each kestrel operation costs: bytes handed to WriteSerial, WriteSerial
-// calls, heap allocations and the host wait asked for, per operation (counted,
-// not timed; the wait is counted instead of slept), and the CPU time Google
+// calls, heap allocations and the start-up pause, per operation (counted, not
+// timed; the pause is counted instead of slept), and the CPU time Google
 // Benchmark measures.
 #include <cstring>
 
+#include "CrystalfontzDevice.h"
+#include "Pause.h"
 #include "SerialBench.h"
+
+// The driver is compiled in: its start-up pause is counted, not slept.
+void lumora::drivers::Pause(int32_t ms) { lumora::bench::wire.waitedMs += ms; }
 
 namespace {
 
@@ -14,7 +19,8 @@ using lumora::bench::Driver;
 template <typename Op>
 void Measure(benchmark::State& state, Op op)
 {
-    lumora::bench::Measure(state, "kestrel", "634SG", op);
+    lumora::bench::OpenDisplay display(new CrystalfontzDevice("634SG"));
+    lumora::bench::Measure(state, display, op);
 }
 
 // Calls the marquee operations directly, after setting the marquee fields as

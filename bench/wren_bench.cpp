@@ -126,6 +126,6 @@ BENCHMARK(OpenAndClose40x4);
 }  // namespace
 
 // The driver waits on the fake clock: time passes only in the count.
-void wren::Pause(int32_t ms) { fakeNowMs += ms; }
+void lumora::drivers::Pause(int32_t ms) { fakeNowMs += ms; }
 
 BENCHMARK_MAIN();

@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "CrystalfontzDevice.h"
 #include "EmulatedPort.h"
 #include "Emulator.h"
 #include "Host.h"
+#include "Pause.h"
+
+// kestrel is compiled in, so that its start-up wait passes at once.
+void lumora::drivers::Pause(int32_t) {}
 
 namespace {
 
@@ -28,7 +33,11 @@ struct Target {
     // The display runs the marquee itself, from its start until it is stopped,
     // whatever is cleared or reopened meanwhile.
     bool marqueeInHardware;
+    // Makes the driver object in place of the plug-in's CreateDisplayDevice.
+    DisplayDevice* (*compiledIn)(const char* model) = nullptr;
 };
+
+DisplayDevice* NewKestrel(const char* model) { return new CrystalfontzDevice(model); }
 
 const Target kTargets[] = {
     {"plover", nullptr, 0x20, false},
@@ -37,8 +46,8 @@ const Target kTargets[] = {
     {"heron", "LCD4041", 0x00, false},
     {"heron", "VK202", 0x00, false},
     {"heron", nullptr, 0x00, false},
-    {"kestrel", "634SG", 0x00, true},  // bytes below 32 travel escaped
-    {"kestrel", "632SS", 0x00, true},
+    {"kestrel", "634SG", 0x00, true, NewKestrel},  // bytes below 32 travel escaped
+    {"kestrel", "632SS", 0x00, true, NewKestrel},
     // finch: LCDriver takes every byte as text, and runs the marquee itself.
     {"finch", nullptr, 0x00, true},
 };
@@ -73,7 +82,8 @@ class Session {
 public:
     Session(const Target& target, FuzzedDataProvider& input) : target_(target), input_(input)
     {
-        device_.reset(lumora::CreatePluginDevice(PluginFor(target.driver), nullptr, target.model));
+        device_.reset(target.compiledIn ? target.compiledIn(target.model)
+                                        : lumora::CreatePluginDevice(PluginFor(target.driver), nullptr, target.model));
         if (!device_) std::abort();
         if (device_->HasSetSize())
             device_->SetSize(input.ConsumeIntegralInRange(-2, 44), input.ConsumeIntegralInRange(-1, 6));
@@ -234,9 +244,6 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A driver's waits for its hardware (kestrel's start-up) pass at once.
-    static const bool noWaits = (lumora::SetWaitFunction([](void*, int) {}, nullptr), true);
-    (void)noWaits;
     FuzzedDataProvider input(data, size);
     const Target& target = kTargets[input.ConsumeIntegralInRange<size_t>(0, std::size(kTargets) - 1)];
     Session(target, input).Run();

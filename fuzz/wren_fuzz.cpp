@@ -17,7 +17,7 @@
 #include "Pause.h"
 #include "PortAddress.h"
 
-void wren::Pause(int32_t) {}
+void lumora::drivers::Pause(int32_t) {}
 
 namespace {
 

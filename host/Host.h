@@ -61,16 +61,8 @@ LUMORA_API void UnregisterVirtualPort(const char* name);
 // ---- The program's loop ------------------------------------------------------
 
 // Waits about ms milliseconds while serving the platform (on Windows it
-// dispatches window messages, so that a driver's window stays alive). Drivers
-// whose hardware needs time (a display that starts up after its port opens)
-// wait here too.
+// dispatches window messages, so that a driver's window stays alive). For the
+// program's loop: drivers wait on the platform alone.
 LUMORA_API void WaitMs(int ms);
-
-// Puts wait in the place of the platform's wait for every WaitMs from now on,
-// or restores the platform's with null: for a test that notes the waits
-// instead of sleeping them, or a program with something to do meanwhile. Set
-// it while no other thread waits.
-using WaitFunction = void (*)(void* context, int ms);
-LUMORA_API void SetWaitFunction(WaitFunction wait, void* context);
 
 }  // namespace lumora

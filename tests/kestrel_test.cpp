@@ -3,14 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 
+#include "CrystalfontzDevice.h"
 #include "CrystalfontzEmulator.h"
 #include "EmulatedPort.h"
+#include "Pause.h"
 #include "support/TestSupport.h"
+
+// The copy of the driver compiled into this program notes its start-up wait
+// instead of sleeping it; the plug-in sleeps on the platform.
+std::function<void(int32_t)> notePause;
+void lumora::drivers::Pause(int32_t ms)
+{
+    if (notePause) notePause(ms);
+}
 
 namespace lumora::test {
 namespace {
+
+// The driver compiled in, as CreateDisplayDevice makes it.
+std::unique_ptr<DisplayDevice> NewKestrel(const char* model)
+{
+    return std::unique_ptr<DisplayDevice>(new CrystalfontzDevice(model));
+}
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -31,12 +48,15 @@ protected:
         size_t writesBefore;
     };
 
-    void SetUp() override { SetWaitFunction(NoteWait, this); }
-    void TearDown() override { SetWaitFunction(nullptr, nullptr); }
+    void SetUp() override
+    {
+        notePause = [this](int32_t ms) { waits.push_back({ms, port.Writes().size()}); };
+    }
+    void TearDown() override { notePause = nullptr; }
 
     std::unique_ptr<DisplayDevice> Create(const char* model)
     {
-        auto d = driver.Create(model);
+        auto d = NewKestrel(model);
         EXPECT_NE(d, nullptr);
         if (d) {
             EXPECT_TRUE(d->SetPortName(port.Name().c_str()));
@@ -53,13 +73,6 @@ protected:
         return d;
     }
 
-    static void NoteWait(void* self, int ms)
-    {
-        auto* test = static_cast<Kestrel*>(self);
-        test->waits.push_back({ms, test->port.Writes().size()});
-    }
-
-    LoadedDriver driver{"kestrel"};
     CapturePort port;
     std::vector<Wait> waits;
 };
@@ -83,7 +96,7 @@ TEST_F(Kestrel, TheModelGivesGeometryAndBacklight)
     };
     for (const auto& c : cases) {
         const std::string model = c.model ? c.model : "(null)";
-        auto d = driver.Create(c.model);
+        auto d = NewKestrel(c.model);
         ASSERT_NE(d, nullptr) << model;
         EXPECT_EQ(d->GetWidth(), c.width) << model;
         EXPECT_EQ(d->GetHeight(), c.height) << model;
@@ -355,6 +368,7 @@ TEST_F(Kestrel, StoppingTheMarqueeSendsOnlyTheStopAndLeavesTheRow)
 // true quotient (2880000 = 0x2BF200).
 static_assert((30000000LL * 96 / 1000) % 256 == 0x00);
 
+// The plug-in itself, as the program loads it.
 TEST(KestrelWait, OpeningWaitsAtLeastOneAndAHalfSecondsOnThePlatform)
 {
     LoadedDriver driver("kestrel");
@@ -373,7 +387,7 @@ class KestrelOnTheEmulator : public Kestrel {
 protected:
     void Connect(const char* model)
     {
-        device = driver.Create(model);
+        device = NewKestrel(model);
         emulator = std::make_unique<sim::CrystalfontzEmulator>(model, device->GetWidth(), device->GetHeight());
         emulated = std::make_unique<sim::EmulatedPort>(*emulator, "emu");
         ASSERT_TRUE(device->SetPortName("emu"));

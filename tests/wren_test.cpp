@@ -19,7 +19,7 @@ int64_t fakeNow = 0;
 
 // The copy of the driver compiled into this program waits on a fake clock;
 // the plug-in keeps the platform's sleep.
-void wren::Pause(int32_t ms) { fakeNow += ms; }
+void lumora::drivers::Pause(int32_t ms) { fakeNow += ms; }
 
 namespace lumora::test {
 namespace {

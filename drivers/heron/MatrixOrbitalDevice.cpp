@@ -25,7 +25,7 @@
 #include <cstring>
 #include <new>
 
-#include "../common/CommandBuffer.h"
+#include "CommandBuffer.h"
 
 using lumora::drivers::CommandBuffer;
 

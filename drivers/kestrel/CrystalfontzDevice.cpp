@@ -20,10 +20,9 @@
 #include "CrystalfontzDevice.h"
 
 #include <cstring>
-#include <new>
 
-#include "../common/CommandBuffer.h"
-#include "Host.h"
+#include "CommandBuffer.h"
+#include "Pause.h"
 
 using lumora::drivers::CommandBuffer;
 
@@ -50,7 +49,8 @@ constexpr unsigned char kSpace = ' ';
 constexpr int32_t kMarqueeChars = 20;           // the display holds 20 whatever its width
 constexpr int32_t kMarqueeStepsPerSecond = 96;  // the speed byte counts 1/96 s
 
-// The display takes a while to start up after its port opens.
+// The module takes commands only 1.5 s after it powers up; the port may have
+// just powered it (through its supply lines), so every opening waits as long.
 constexpr int kStartupMs = 1500;
 constexpr int kBaudRate = 19200;
 constexpr int kPortSerial = 1;
@@ -105,7 +105,7 @@ CrystalfontzDevice::~CrystalfontzDevice() = default;
 int32_t CrystalfontzDevice::DeviceOpen()
 {
     if (!OpenSerial(0)) return 0;
-    lumora::WaitMs(kStartupMs);
+    lumora::drivers::Pause(kStartupMs);
     CommandBuffer buffer;
     buffer.Add(kHideCursor);
     if (hasBacklight) buffer.Add({kBacklight, Low8(brightness)});
@@ -185,8 +185,3 @@ int32_t CrystalfontzDevice::DeviceHasBrightness() { return hasBacklight; }
 
 // Brightness is the backlight's: one answer for both.
 int32_t CrystalfontzDevice::DeviceHasBacklight() { return CrystalfontzDevice::DeviceHasBrightness(); }
-
-LUMORA_PLUGIN_EXPORT DisplayDevice* LUMORA_CDECL CreateDisplayDevice(HWND, const char* model)
-{
-    return new (std::nothrow) CrystalfontzDevice(model);
-}

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "../common/ModuleEntry.h"
+#include "ModuleEntry.h"
 #include "resource.h"
 
 namespace {

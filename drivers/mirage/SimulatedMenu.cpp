@@ -6,7 +6,7 @@
 // The common dialogs need windows.h before them.
 #include <commdlg.h>
 
-#include "../common/ModuleEntry.h"
+#include "ModuleEntry.h"
 #include "SimulatedSettings.h"
 #include "resource.h"
 

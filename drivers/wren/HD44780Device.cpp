@@ -52,7 +52,7 @@ constexpr int kBitmapRows = 8;
 
 void WaitMs(int32_t ms)
 {
-    if (ms > 0) wren::Pause(ms);  // a negative delay from the settings waits not at all
+    if (ms > 0) lumora::drivers::Pause(ms);  // a negative delay from the settings waits not at all
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "../Host.h"
 #include "../Plugin.h"
-#include "../Wait.h"
 
 namespace lumora::detail {
 
@@ -45,9 +44,9 @@ int64_t DisplayDevice::MonotonicMs()
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-namespace lumora::detail {
+namespace lumora {
 
-void PlatformWaitMs(int ms)
+void WaitMs(int ms)
 {
     if (ms <= 0) return;
     timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -55,4 +54,4 @@ void PlatformWaitMs(int ms)
     }
 }
 
-}  // namespace lumora::detail
+}  // namespace lumora

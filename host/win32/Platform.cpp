@@ -3,7 +3,6 @@
 
 #include "../Host.h"
 #include "../Plugin.h"
-#include "../Wait.h"
 #include "Win32Error.h"
 
 namespace lumora::detail {
@@ -36,11 +35,11 @@ void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 int64_t DisplayDevice::MonotonicMs() { return static_cast<int64_t>(GetTickCount64()); }
 
-namespace lumora::detail {
+namespace lumora {
 
 // Waits while dispatching this thread's window messages, so that a driver's
 // window paints and answers while the program waits.
-void PlatformWaitMs(int ms)
+void WaitMs(int ms)
 {
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms > 0 ? ms : 0);
     for (;;) {
@@ -55,4 +54,4 @@ void PlatformWaitMs(int ms)
     }
 }
 
-}  // namespace lumora::detail
+}  // namespace lumora

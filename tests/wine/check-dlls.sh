@@ -18,11 +18,19 @@ description() {  # FileDescription from the version resource (UTF-16 text)
     grep -a -A2 'FileDescription$' | grep -av 'FileDescription$' | grep -a . | head -n 1
 }
 
+imported_from() {  # imported_from DLL LIBRARY: the names DLL imports from LIBRARY
+  objdump -p "$1" | awk -v lib="$2" '/DLL Name:/ {on = ($3 == lib); next} on && NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3}'
+}
+
 check_driver() {  # check_driver NAME DESCRIPTION
   local dll=$bin/$1.dll
   [ -f "$dll" ] || { fail "$dll is missing"; return; }
   [ "$(exports "$dll")" = "CreateDisplayDevice" ] || fail "$1.dll exports: $(exports "$dll" | tr '\n' ' ')"
   imports "$dll" | grep -qx 'lumora.dll' || fail "$1.dll does not import lumora.dll"
+  # From the host only the contract: DisplayDevice's members and DisplaySendEvent.
+  local beyond
+  beyond=$(imported_from "$dll" lumora.dll | grep -v 'DisplayDevice' | grep -vx 'DisplaySendEvent' | tr '\n' ' ')
+  [ -z "$beyond" ] || fail "$1.dll imports from lumora.dll beyond the contract: $beyond"
   [ "$(description "$dll")" = "$2" ] || fail "$1.dll describes itself as '$(description "$dll")', not '$2'"
 }
 
@@ -35,9 +43,6 @@ check_driver plover "Futaba VFD interface"
 check_driver heron "Matrix Orbital interface"
 check_driver wren "Parallel port HD44780 interface"
 # wren binds DlPortWritePortUchar by its plain name (stdcall on x86, undecorated).
-imported_from() {  # imported_from DLL LIBRARY: the names DLL imports from LIBRARY
-  objdump -p "$1" | awk -v lib="$2" '/DLL Name:/ {on = ($3 == lib); next} on && NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3}'
-}
 [ "$(imported_from "$bin/wren.dll" DlPortIO.dll)" = "DlPortWritePortUchar" ] ||
   fail "wren.dll imports from DlPortIO.dll: $(imported_from "$bin/wren.dll" DlPortIO.dll | tr '\n' ' ')"
 exports "$bin/DlPortIO.dll" | grep -qx DlPortWritePortUchar || fail "DlPortIO.dll does not export DlPortWritePortUchar"

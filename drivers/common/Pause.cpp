@@ -7,7 +7,7 @@
 #include <ctime>
 #endif
 
-namespace wren {
+namespace lumora::drivers {
 
 #if defined(_WIN32)
 void Pause(int32_t ms) { Sleep(static_cast<DWORD>(ms)); }
@@ -20,4 +20,4 @@ void Pause(int32_t ms)
 }
 #endif
 
-}  // namespace wren
+}  // namespace lumora::drivers
