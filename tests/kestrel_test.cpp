@@ -377,7 +377,10 @@ TEST(KestrelWait, OpeningWaitsAtLeastOneAndAHalfSecondsOnThePlatform)
     ASSERT_TRUE(d->SetPortName(port.Name().c_str()));
     const int64_t before = DisplayDevice::MonotonicMs();
     ASSERT_TRUE(d->Open());
-    EXPECT_GE(DisplayDevice::MonotonicMs() - before, 1500);
+    // Windows' Sleep and the tick count behind the monotonic clock agree to
+    // within one tick of the system timer (at most 16 ms).
+    constexpr int kClockTickMs = 16;
+    EXPECT_GE(DisplayDevice::MonotonicMs() - before, 1500 - kClockTickMs);
     EXPECT_EQ(port.Writes().size(), 1u);
 }
 
