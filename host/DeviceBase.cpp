@@ -125,9 +125,13 @@ int DisplayDevice::OpenSerial(int option)
     return 1;
 }
 
+// Every write is attempted, even after one failed: a display that stopped
+// taking data for a while (flow control held back) takes the next bytes once
+// it reads again, and its closing sequence still goes out. A port that is
+// gone fails each write at once.
 int DisplayDevice::WriteSerial(const unsigned char* bytes, unsigned int count)
 {
-    if (host == nullptr || !host->port || host->portLost) return 0;
+    if (host == nullptr || !host->port) return 0;
     if (count == 0) return 1;
     std::string error;
     if (!host->port->Write(bytes, count, error)) {
@@ -137,10 +141,11 @@ int DisplayDevice::WriteSerial(const unsigned char* bytes, unsigned int count)
     return 1;
 }
 
+// The first failure of an opening is the one reported.
 void DisplayDevice::PortFailed(const char* why)
 {
+    if (!host->portLost) host->portFailure = why;
     host->portLost = true;
-    host->portFailure = why;
     host->lastError = why;
 }
 
@@ -152,7 +157,7 @@ void DisplayDevice::CloseSerial()
 
 int DisplayDevice::EnableSerialInput()
 {
-    if (host == nullptr || !host->port || host->portLost) return 0;
+    if (host == nullptr || !host->port) return 0;
     // Input counts from now: what arrived before is not a key pressed now.
     unsigned char stale[256];
     std::string error;
@@ -168,7 +173,7 @@ void DisplayDevice::DisableSerialInput() { inputEnabled = 0; }
 void DisplayDevice::DeliverInput()
 {
     unsigned char buffer[256];
-    while (inputEnabled && host->port && !host->portLost) {
+    while (inputEnabled && host->port) {
         std::string error;
         const long got = host->port->Read(buffer, sizeof buffer, error);
         if (got < 0) {

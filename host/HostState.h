@@ -15,8 +15,8 @@ inline unsigned char BlankCell(const unsigned char* charMap) { return charMap[st
 
 struct HostState {
     std::unique_ptr<SerialPort> port;
-    bool portLost = false;    // the open port failed; writes are dropped until it is closed
-    std::string portFailure;  // why it failed
+    bool portLost = false;    // the open port failed at least once since it was opened
+    std::string portFailure;  // why it failed first
     std::string lastError;
     std::vector<unsigned char> screen;   // backs DisplayDevice::screen
     std::vector<unsigned char> marquee;  // backs DisplayDevice::marqueeText

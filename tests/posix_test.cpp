@@ -306,7 +306,7 @@ TEST(Faults, AnUnpluggedDisplayIsReportedOnceAndEndsTheRun)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
-TEST(Faults, AnUnpluggedDisplayDropsWritesQuietly)
+TEST(Faults, AnUnpluggedDisplayFailsEachWriteAtOnceAndIsReportedOnce)
 {
     Pty pty;
     LineDevice device(pty.Name());
@@ -318,6 +318,35 @@ TEST(Faults, AnUnpluggedDisplayDropsWritesQuietly)
     EXPECT_NE(std::string(device.GetPortFailure()).find(pty.Name()), std::string::npos) << device.GetPortFailure();
     device.Close();
     EXPECT_EQ(device.GetPortFailure(), nullptr);
+}
+
+// A display that stops reading for a while (flow control holding the line)
+// makes one write fail after two seconds; what follows still goes out once
+// it reads again, its closing sequence included.
+TEST(Faults, WritesAfterAStalledWriteStillGoOut)
+{
+    Pty pty;
+    LoadedDriver heron("heron");
+    auto device = heron.Create("LK204");
+    ASSERT_TRUE(device->SetPortName(pty.Name().c_str()));
+    ASSERT_TRUE(device->Open()) << device->GetLastError();
+    pty.Read(50);
+    const std::string row(20, 'x');
+    // Nobody reads the line: it fills, and a write gives up.
+    int writes = 0;
+    while (device->GetPortFailure() == nullptr && writes < 100000) {
+        device->WriteText(writes % 4, 0, row.c_str(), 20);
+        ++writes;
+    }
+    ASSERT_NE(device->GetPortFailure(), nullptr) << "the line never filled";
+    EXPECT_NE(std::string(device->GetPortFailure()).find("stopped taking data"), std::string::npos)
+        << device->GetPortFailure();
+    // The display reads again.
+    pty.Read(200);
+    ASSERT_TRUE(device->WriteText(1, 0, "again", 5));
+    EXPECT_EQ(Hex(pty.Read(200)), "FE 47 01 02 61 67 61 69 6E");
+    device->Close();
+    EXPECT_EQ(Hex(pty.Read(200)), "FE 58 FE 46");
 }
 
 TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)

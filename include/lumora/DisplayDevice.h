@@ -164,9 +164,10 @@ public:
     static int64_t MonotonicMs();
 
     const char* GetLastError() const;
-    // Why the open display's port stopped working (it was unplugged, the
-    // device went away), or null while it works. From then on what is sent
-    // is dropped, until the display is opened again.
+    // Why the open display's port failed (it was unplugged, the device went
+    // away or stopped taking data for two seconds), or null while it works:
+    // the first failure since the display was opened. Later writes are still
+    // attempted; on a port that is gone each fails at once.
     const char* GetPortFailure() const;
 
 private:
