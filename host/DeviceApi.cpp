@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "HostState.h"
 #include "Settings.h"
@@ -70,6 +71,13 @@ int DisplayDevice::SetSize(int columns, int rows)
     if (!DeviceHasSetSize()) return Refuse("this display has a fixed size");
     if (columns < 1 || columns > kMaxColumns) return Refuse("columns must be 1 to 40");
     if (rows < 1 || rows > kMaxRows) return Refuse("rows must be 1 to 4");
+    if (columns != width || rows != height) {
+        // The closed display's contents were of the old size: none until the
+        // next opening makes a screen of the new one.
+        if (host != nullptr) std::vector<unsigned char>().swap(host->screen);
+        screen = nullptr;
+        screenCells = 0;
+    }
     width = columns;
     height = rows;
     return 1;

@@ -36,6 +36,7 @@ public:
     bool openSucceeds = true;
     bool closeCallsClose = false;
     bool customCharWasStored = false;
+    bool sizeCanBeSet = false;
 
     unsigned char* Screen() { return screen; }
     int Running() const { return GetMarqueeRow(); }
@@ -62,6 +63,7 @@ protected:
         CloseSerial();
     }
     void DeviceClear() override { calls.push_back({"clear"}); }
+    int32_t DeviceHasSetSize() override { return sizeCanBeSet ? 1 : 0; }
     int32_t DeviceEnableInput() override { return EnableSerialInput(); }
     void DeviceDisableInput() override { DisableSerialInput(); }
     void DeviceInput(unsigned char key) override
@@ -200,6 +202,24 @@ TEST_F(Host, ConfigurationIsCheckedAndWaitsForTheNextOpening)
     ASSERT_TRUE(device.Open());
     EXPECT_FALSE(device.SetContrast(10));  // not while open
     EXPECT_EQ(device.GetContrast(), 0);
+}
+
+// A reader that trusts GetWidth() x GetHeight() never reads past the screen,
+// whatever size was chosen while the display was closed.
+TEST_F(Host, TheScreenNeverLagsBehindASizeChangedWhileClosed)
+{
+    device.sizeCanBeSet = true;
+    ASSERT_TRUE(device.Open());
+    ASSERT_TRUE(device.WriteText(0, 0, "kept", 4));
+    device.Close();
+    EXPECT_EQ(Row(device, 0).substr(0, 4), "kept");  // the closed display's last contents
+    ASSERT_TRUE(device.SetSize(40, 4));
+    if (const unsigned char* screen = device.GetScreen()) {
+        const std::string cells(reinterpret_cast<const char*>(screen), 40 * 4);  // read whole, under ASan
+        ADD_FAILURE() << "a screen of the old size is still offered: " << cells.size();
+    }
+    ASSERT_TRUE(device.Open());
+    EXPECT_EQ(Row(device, 3), std::string(40, ' '));
 }
 
 TEST_F(Host, ClearingBlanksTheScreenFirst)
