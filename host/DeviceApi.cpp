@@ -18,7 +18,7 @@ constexpr int kPortNameMax = 7;
 
 int DisplayDevice::Refuse(const char* reason)
 {
-    if (host != nullptr) host->lastError = reason;
+    if (host != nullptr) host->SetError(reason);
     return 0;
 }
 
@@ -36,7 +36,7 @@ int DisplayDevice::CheckPosition(int row, int column)
     return 1;
 }
 
-const char* DisplayDevice::GetLastError() const { return host != nullptr ? host->lastError.c_str() : "out of memory"; }
+const char* DisplayDevice::GetLastError() const { return host != nullptr ? host->Error() : "out of memory"; }
 
 // ---- Reading the state ----------------------------------------------------------
 
@@ -199,9 +199,9 @@ int DisplayDevice::SetOutput(int gpo, int on)
 int DisplayDevice::StartInput()
 {
     if (host == nullptr) return 0;
-    host->lastError.clear();
+    host->ClearError();
     if (DeviceEnableInput()) return 1;
-    return host->lastError.empty() ? Refuse("this display has no input") : 0;
+    return host->HasError() ? 0 : Refuse("this display has no input");
 }
 
 int DisplayDevice::StopInput()

@@ -4,9 +4,11 @@
 #include <new>
 
 #include "HostState.h"
+#include "NoThrow.h"
 #include "lumora/DisplayDevice.h"
 
 using lumora::detail::HostState;
+using lumora::detail::NoThrow;
 
 namespace {
 // What a display is before anything configures it: a 20 x 4 serial display at
@@ -65,10 +67,10 @@ int DisplayDevice::Open()
     }
     screen = host->screen.data();
     screenCells = static_cast<int32_t>(cells);
-    host->lastError.clear();
+    host->ClearError();
     if (!DeviceOpen()) {
         CloseSerial();  // a driver that failed half-way keeps no port
-        if (host->lastError.empty()) host->lastError = "the display could not be opened";
+        if (!host->HasError()) Refuse("the display could not be opened");
         return 0;
     }
     isOpen = 1;
@@ -110,19 +112,21 @@ int DisplayDevice::OpenSerial(int option)
 {
     if (host == nullptr) return 0;
     CloseSerial();
-    char name[sizeof portName + 1] = {};
-    std::memcpy(name, portName, sizeof portName);  // terminated even if a driver filled all 8 bytes
-    std::string error;
-    if (name[0] != '\0')
-        host->port = lumora::detail::OpenSerialPort(name, baudRate, option, error);
-    else
-        error = "no port has been chosen";
     host->portLost = false;
-    if (!host->port) {
-        host->lastError = error;
-        return 0;
-    }
-    return 1;
+    return NoThrow(0, [&] {
+        char name[sizeof portName + 1] = {};
+        std::memcpy(name, portName, sizeof portName);  // terminated even if a driver filled all 8 bytes
+        std::string error;
+        if (name[0] != '\0')
+            host->port = lumora::detail::OpenSerialPort(name, baudRate, option, error);
+        else
+            error = "no port has been chosen";
+        if (!host->port) {
+            host->SetError(error.c_str());
+            return 0;
+        }
+        return 1;
+    });
 }
 
 // Every write is attempted, even after one failed: a display that stopped
@@ -133,20 +137,22 @@ int DisplayDevice::WriteSerial(const unsigned char* bytes, unsigned int count)
 {
     if (host == nullptr || !host->port) return 0;
     if (count == 0) return 1;
-    std::string error;
-    if (!host->port->Write(bytes, count, error)) {
-        PortFailed(error.c_str());
-        return 0;
-    }
-    return 1;
+    return NoThrow(0, [&] {
+        std::string error;
+        if (!host->port->Write(bytes, count, error)) {
+            PortFailed(error.c_str());
+            return 0;
+        }
+        return 1;
+    });
 }
 
 // The first failure of an opening is the one reported.
 void DisplayDevice::PortFailed(const char* why)
 {
-    if (!host->portLost) host->portFailure = why;
+    if (!host->portLost) NoThrow([&] { host->portFailure = why; });
     host->portLost = true;
-    host->lastError = why;
+    host->SetError(why);
 }
 
 void DisplayDevice::CloseSerial()
@@ -158,13 +164,15 @@ void DisplayDevice::CloseSerial()
 int DisplayDevice::EnableSerialInput()
 {
     if (host == nullptr || !host->port) return 0;
-    // Input counts from now: what arrived before is not a key pressed now.
-    unsigned char stale[256];
-    std::string error;
-    while (host->port->Read(stale, sizeof stale, error) > 0) {
-    }
-    inputEnabled = 1;
-    return 1;
+    return NoThrow(0, [&] {
+        // Input counts from now: what arrived before is not a key pressed now.
+        unsigned char stale[256];
+        std::string error;
+        while (host->port->Read(stale, sizeof stale, error) > 0) {
+        }
+        inputEnabled = 1;
+        return 1;
+    });
 }
 
 void DisplayDevice::DisableSerialInput() { inputEnabled = 0; }
@@ -174,12 +182,13 @@ void DisplayDevice::DeliverInput()
 {
     unsigned char buffer[256];
     while (inputEnabled && host->port) {
-        std::string error;
-        const long got = host->port->Read(buffer, sizeof buffer, error);
-        if (got < 0) {
-            PortFailed(error.c_str());
-            return;
-        }
+        long got = 0;
+        NoThrow([&] {
+            std::string error;
+            got = host->port->Read(buffer, sizeof buffer, error);
+            if (got < 0) PortFailed(error.c_str());
+        });
+        if (got <= 0) return;
         for (long i = 0; i < got && inputEnabled; ++i) DeviceInput(buffer[i]);
         if (got < static_cast<long>(sizeof buffer)) return;
     }

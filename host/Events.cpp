@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Host.h"
+#include "NoThrow.h"
 #include "Settings.h"
 
 namespace {
@@ -19,10 +20,12 @@ std::deque<std::string> queue;
 extern "C" int DisplaySendEvent(const char* text)
 {
     if (text == nullptr) return 0;
-    std::lock_guard<std::mutex> lock(queueMutex);
-    if (queue.size() == kQueueLimit) queue.pop_front();  // nobody reads: keep the newest
-    queue.emplace_back(text);
-    return 1;
+    return lumora::detail::NoThrow(0, [&] {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (queue.size() == kQueueLimit) queue.pop_front();  // nobody reads: keep the newest
+        queue.emplace_back(text);
+        return 1;
+    });
 }
 
 namespace lumora {

@@ -30,6 +30,24 @@ __attribute__((visibility("default"))) void* operator new(std::size_t size, cons
     }
 }
 
+// While set, plain new throws std::bad_alloc, in the host library too. The
+// deletes match the replacement, so that the sanitizers see malloc and free.
+static bool failNew = false;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+__attribute__((visibility("default"))) void* operator new(std::size_t size)
+{
+    if (!failNew) {
+        if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    }
+    throw std::bad_alloc();
+}
+
+__attribute__((visibility("default"))) void operator delete(void* block) noexcept { std::free(block); }
+__attribute__((visibility("default"))) void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
 namespace lumora::test {
 namespace {
 
@@ -105,6 +123,44 @@ TEST(Creation, GivesNullWhenNoMemoryCanBeHad)
     failNothrowNew = false;
     EXPECT_EQ(device, nullptr);
     EXPECT_NE(driver.Create(), nullptr);
+}
+
+// No service that drivers call lets an exception out when memory runs out: each
+// answers as the contract does, with 0 or a null key. (Nothing here may
+// allocate while failNew is set, so the results are checked afterwards.)
+TEST(Creation, NoServiceThrowsIntoADriverWhenMemoryRunsOut)
+{
+    IsolatedProfile("no-memory");
+    HKEY key = DisplayDevice::GetSettingsKey();
+    ASSERT_NE(key, nullptr);
+    Pty pty;
+    LineDevice device(pty.Name());
+    ASSERT_TRUE(device.Open());
+    int number = 3;
+    char text[16] = "kept";
+
+    failNew = true;
+    const HKEY another = DisplayDevice::GetSettingsKey();
+    const int storedNumber = DisplayDevice::SetSettingInt(key, "Number", 1);
+    const int storedText = DisplayDevice::SetSettingString(key, "Text", "a text too long for a short string's room");
+    const int readNumber = DisplayDevice::GetSettingInt(key, "Number", number);
+    const int readText = DisplayDevice::GetSettingString(key, "Text", text, sizeof text);
+    const int sent = DisplaySendEvent("an event too long for a short string's room");
+    device.Close();
+    const int reopened = device.Open();
+    failNew = false;
+
+    EXPECT_EQ(another, nullptr);
+    EXPECT_EQ(storedNumber, 0);
+    EXPECT_EQ(storedText, 0);
+    EXPECT_EQ(readNumber, 0);
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(readText, 0);
+    EXPECT_STREQ(text, "kept");
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(reopened, 0);
+    EXPECT_STREQ(device.GetLastError(), "out of memory");
+    DisplayDevice::CloseSettingsKey(key);
 }
 
 // ---- The program, end to end ---------------------------------------------------

@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "../Host.h"
+#include "../NoThrow.h"
 #include "../Settings.h"
 #include "../SettingsFile.h"
 #include "lumora/DisplayDevice.h"
@@ -118,28 +120,32 @@ bool WriteProfile(const std::string& path, const SettingsFile& values)
 
 bool Usable(HKEY key, const char* name) { return key != nullptr && name != nullptr; }
 
-int Store(HKEY key, const char* name, SettingValue value)
+int Store(HKEY key, const char* name, const SettingValue& value)
 {
     if (!Usable(key, name)) return 0;
-    if (!SettingsFile::IsValidName(name)) {
-        RecordSettingsProblem(std::string("\"") + name + "\" cannot be a setting's name");
-        return 0;
-    }
-    SettingsFile values;
-    ReadProfile(key->path, values);
-    values.Set(name, std::move(value));
-    if (!WriteProfile(key->path, values)) return 0;
-    key->values = values;
-    return 1;
+    return NoThrow(0, [&] {
+        if (!SettingsFile::IsValidName(name)) {
+            RecordSettingsProblem(std::string("\"") + name + "\" cannot be a setting's name");
+            return 0;
+        }
+        SettingsFile values;
+        ReadProfile(key->path, values);
+        values.Set(name, value);
+        if (!WriteProfile(key->path, values)) return 0;
+        key->values = values;
+        return 1;
+    });
 }
 
 }  // namespace
 
 HKEY DisplayDevice::GetSettingsKey()
 {
-    HKEY key = new HKEY__{ProfilePath(), {}};
-    ReadProfile(key->path, key->values);
-    return key;
+    return NoThrow<HKEY>(nullptr, [] {
+        auto key = std::make_unique<HKEY__>(HKEY__{ProfilePath(), {}});
+        ReadProfile(key->path, key->values);
+        return key.release();
+    });
 }
 
 void DisplayDevice::CloseSettingsKey(HKEY key) { delete key; }
@@ -147,26 +153,30 @@ void DisplayDevice::CloseSettingsKey(HKEY key) { delete key; }
 int DisplayDevice::GetSettingInt(HKEY key, const char* name, int& value)
 {
     if (!Usable(key, name)) return 0;
-    const auto stored = key->values.GetInt(name);
-    if (!stored) return 0;
-    value = *stored;
-    return 1;
+    return NoThrow(0, [&] {
+        const auto stored = key->values.GetInt(name);
+        if (!stored) return 0;
+        value = *stored;
+        return 1;
+    });
 }
 
 int DisplayDevice::GetSettingString(HKEY key, const char* name, char* buffer, int size)
 {
     if (!Usable(key, name) || buffer == nullptr || size <= 0) return 0;
-    const auto stored = key->values.GetString(name);
-    if (!stored) return 0;
-    CopyTerminated(*stored, buffer, size);
-    return 1;
+    return NoThrow(0, [&] {
+        const auto stored = key->values.GetString(name);
+        if (!stored) return 0;
+        CopyTerminated(*stored, buffer, size);
+        return 1;
+    });
 }
 
 int DisplayDevice::SetSettingInt(HKEY key, const char* name, int value) { return Store(key, name, value); }
 
 int DisplayDevice::SetSettingString(HKEY key, const char* name, const char* text)
 {
-    return text == nullptr ? 0 : Store(key, name, std::string(text));
+    return text == nullptr ? 0 : NoThrow(0, [&] { return Store(key, name, std::string(text)); });
 }
 
 namespace lumora {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../Host.h"
+#include "../NoThrow.h"
 #include "../Settings.h"
 #include "Win32Error.h"
 #include "lumora/DisplayDevice.h"
@@ -30,15 +31,18 @@ int Stored(LONG status, const char* name)
 
 HKEY DisplayDevice::GetSettingsKey()
 {
-    HKEY key = nullptr;
-    const LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, ProfileKeyPath().c_str(), 0, nullptr,
-                                        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS) {
-        RecordSettingsProblem("cannot open the settings key HKEY_CURRENT_USER\\" + ProfileKeyPath() + ": " +
-                              Win32ErrorText(status));
-        return nullptr;
-    }
-    return key;
+    return NoThrow<HKEY>(nullptr, [] {
+        const std::string path = ProfileKeyPath();
+        HKEY key = nullptr;
+        const LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                            KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+        if (status != ERROR_SUCCESS) {
+            RecordSettingsProblem("cannot open the settings key HKEY_CURRENT_USER\\" + path + ": " +
+                                  Win32ErrorText(status));
+            return HKEY{nullptr};
+        }
+        return key;
+    });
 }
 
 void DisplayDevice::CloseSettingsKey(HKEY key)
@@ -63,7 +67,10 @@ int DisplayDevice::SetSettingInt(HKEY key, const char* name, int value)
 {
     if (!Usable(key, name)) return 0;
     const DWORD data = static_cast<DWORD>(value);
-    return Stored(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data), name);
+    return NoThrow(0, [&] {
+        return Stored(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data),
+                      name);
+    });
 }
 
 int DisplayDevice::GetSettingString(HKEY key, const char* name, char* buffer, int size)
@@ -75,18 +82,23 @@ int DisplayDevice::GetSettingString(HKEY key, const char* name, char* buffer, in
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return 0;
     // Read the whole value, then cut it: a long value never overruns buffer.
-    std::vector<char> data(bytes + 1, '\0');
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) != ERROR_SUCCESS)
-        return 0;
-    CopyTerminated(std::string(data.data()), buffer, size);
-    return 1;
+    return NoThrow(0, [&] {
+        std::vector<char> data(bytes + 1, '\0');
+        if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) !=
+            ERROR_SUCCESS)
+            return 0;
+        CopyTerminated(std::string(data.data()), buffer, size);
+        return 1;
+    });
 }
 
 int DisplayDevice::SetSettingString(HKEY key, const char* name, const char* text)
 {
     if (!Usable(key, name) || text == nullptr) return 0;
     const DWORD bytes = static_cast<DWORD>(std::strlen(text) + 1);
-    return Stored(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes), name);
+    return NoThrow(0, [&] {
+        return Stored(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes), name);
+    });
 }
 
 namespace lumora {
