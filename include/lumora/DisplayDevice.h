@@ -8,9 +8,17 @@
 //
 // Layout rules that drivers compiled elsewhere rely on:
 // - the data members below lie in this order; the private stretches between them
-//   are the host's own state, which no driver touches;
+//   are the host's own state, which no driver touches (the host's build checks
+//   the offsets: host/ContractLayout.cpp);
 // - the virtual table holds exactly twenty operations, the destructor first, in
 //   the order declared here. Nothing may be inserted, removed or reordered.
+//
+// Which drivers can share a host: the virtual table is laid out by the
+// compiler's C++ ABI. GCC, Clang and MinGW-w64 follow the Itanium ABI, in which
+// the virtual destructor takes two slots (DeviceWrite is slot 2); MSVC gives it
+// one (DeviceWrite is slot 1). A host and its drivers must come from compilers
+// of the same ABI: drivers built with MSVC need an MSVC-built host, drivers
+// built with MinGW-w64 a MinGW-built one.
 //
 // This header uses nothing beyond C++11.
 #ifndef LUMORA_DISPLAYDEVICE_H
