@@ -244,6 +244,12 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
         if (!ParseAction(words, action, error)) return false;
         options.actions.push_back(action);
     }
+    // Without an action there is nothing to do: the display is not opened
+    // (on its default port) just to be closed again.
+    if (options.actions.empty()) {
+        error = "no action given: name at least one (see --help)";
+        return false;
+    }
     return true;
 }
 

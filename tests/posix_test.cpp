@@ -191,6 +191,7 @@ TEST(Program, RefusesBadRequestsWithOneLineAndSendsNothing)
         {{"--driver", "plover", "--port", "/" + port, "clear"}, 1, "without the leading \"/\""},
         {{"--driver", "plover", "--port", port, "write", "1", "x", "Hi"}, 2, "write COL must be a whole number"},
         {{"--driver", "plover", "--port", port, "clear", "blink"}, 2, "unknown action 'blink'"},
+        {{"--driver", "plover", "--port", port}, 2, "no action given"},
         {{"--driver", "plover", "--port", port, "clear", "write", "0", "20", "late"},
          2,
          "column 20 is past the last column of a 20x4 display"},
@@ -410,7 +411,8 @@ TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)
     const std::string profile = IsolatedProfile("full-disk");
     const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/lumora/" + profile + ".conf";
     const std::string kept = "Kept=" + std::string(100, 'k');
-    ASSERT_EQ(RunProgram({"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", kept}).status, 0);
+    ASSERT_EQ(RunProgram({"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", kept, "clear"}).status,
+              0);
     const std::string before = ReadFile(path);
     ASSERT_NE(before.find("Kept"), std::string::npos);
 
@@ -422,7 +424,7 @@ TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)
     sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const ProgramRun run = RunProgram(
-        {"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", "Lost=" + std::string(60, 'l')});
+        {"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", "Lost=" + std::string(60, 'l'), "clear"});
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldSignal);
 

@@ -102,6 +102,8 @@ TEST(CommandLine, RefusesWhatItCannotUse)
     } cases[] = {
         {{}, "no driver given"},
         {{"clear"}, "no driver given"},
+        {{"--driver", "heron"}, "no action given"},
+        {{"--driver", "heron", "--port", "COM2", "--contrast", "40"}, "no action given"},
         {{"--driver"}, "--driver needs a value"},
         {{"--driver", "plover", "--colour", "red"}, "unknown option '--colour'"},
         {{"--driver", "plover", "--size", "20"}, "--size takes COLSxROWS"},
