@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "DlPortIO.h"
 #include "EmulatedPort.h"
 #include "Host.h"
 #include "Keyboard.h"
@@ -271,10 +272,17 @@ private:
         std::fprintf(out_, "display: %d columns x %d rows\n", d.GetWidth(), d.GetHeight());
         if (*d.GetPortName() == '\0')
             std::fprintf(out_, "port: none\n");
-        else if (d.GetPortType() == 2)
+        else if (d.GetPortType() == DisplayPortParallel)
             std::fprintf(out_, "port: %s (parallel)\n", d.GetPortName());
         else
             std::fprintf(out_, "port: %s at %d bit/s\n", d.GetPortName(), d.GetBaudRate());
+        if (d.GetPortType() == DisplayPortParallel) {
+            // Parallel ports are written through DlPortIO, which a person
+            // switches on for real hardware.
+            char writes[256] = {};
+            DlPortDescribeHardware(writes, sizeof writes);
+            std::fprintf(out_, "port writes: %s\n", writes);
+        }
         std::fprintf(out_, "size can be set: %s\n", yesNo(d.HasSetSize()));
         std::fprintf(out_, "contrast: %s\n",
                      d.HasContrast() ? std::to_string(d.GetContrast()).append("%").c_str() : "no");

@@ -17,7 +17,6 @@ constexpr int kDefaultWidth = 20;
 constexpr int kDefaultHeight = 4;
 constexpr int kDefaultBaud = 9600;
 constexpr int kDefaultPercent = 50;
-constexpr int kPortSerial = 1;
 // No character display has more cells on a side; larger values are corrupt.
 constexpr int kMaxSide = 1024;
 }  // namespace
@@ -35,7 +34,7 @@ DisplayDevice::DisplayDevice()
       marqueeShift(1),
       marqueeDelay(250),
       marqueeOffset(0),
-      portType(kPortSerial),
+      portType(DisplayPortSerial),
       baudRate(kDefaultBaud),
       inputEnabled(0),
       contrast(kDefaultPercent),

@@ -97,6 +97,29 @@ TEST(DlPortIO, ShowsEveryWriteToEachObserverInOrderUntilItIsRemoved)
     EXPECT_EQ(second, (std::vector<Seen>{{0x278, 0x38}, {0x27A, 0x0E}, {0x27A, 0x06}}));
 }
 
+// The switch is read afresh when asked; nothing is written meanwhile.
+TEST(DlPortIO, SaysWhetherRealPortWritesAreSwitchedOn)
+{
+    char said[256] = {};
+    EXPECT_EQ(DlPortDescribeHardware(said, sizeof said), 0);
+    EXPECT_EQ(std::string(said).rfind("off (set DLPORTIO_HARDWARE=1", 0), 0u) << said;
+#if defined(_WIN32)
+    _putenv_s("DLPORTIO_HARDWARE", "1");
+#else
+    setenv("DLPORTIO_HARDWARE", "1", 1);
+#endif
+    const int on = DlPortDescribeHardware(said, sizeof said);
+#if defined(_WIN32)
+    _putenv_s("DLPORTIO_HARDWARE", "");
+#else
+    unsetenv("DLPORTIO_HARDWARE");
+#endif
+    EXPECT_EQ(on, 1);
+    EXPECT_STREQ(said, "on (DLPORTIO_HARDWARE=1)");
+    EXPECT_EQ(DlPortDescribeHardware(said, 8), 0);
+    EXPECT_STREQ(said, "off (se");  // cut to the buffer, always terminated
+}
+
 TEST(DlPortIO, RefusesAnObserverPastItsRoom)
 {
     std::vector<Seen> seen[17];

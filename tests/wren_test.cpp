@@ -590,3 +590,33 @@ TEST(WrenProgram, ShowsTheTextWhereItBelongsOnTheEmulatedModule)
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+// info tells whether real port writes are on, and how a person switches them
+// on: the environment everywhere, the registry on Windows.
+TEST(WrenProgram, InfoSaysWhetherRealPortWritesAreOn)
+{
+    EXPECT_NE(RunLumora({"info"}).find("port writes: off (set DLPORTIO_HARDWARE=1"), std::string::npos);
+#if defined(_WIN32)
+    // Set and taken away at once: other tests of this prefix may write ports.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Lumora\\DlPortIO", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetValueExA(key, "Hardware", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on),
+              ERROR_SUCCESS);
+    char said[256] = {};
+    const int switchedOn = DlPortDescribeHardware(said, sizeof said);
+    RegDeleteValueA(key, "Hardware");
+    RegCloseKey(key);
+    EXPECT_EQ(switchedOn, 1);
+    EXPECT_STREQ(said, "on (the DlPortIO settings)");
+    EXPECT_EQ(DlPortDescribeHardware(said, sizeof said), 0);
+#endif
+}
+
+}  // namespace
+}  // namespace lumora::test

@@ -71,7 +71,6 @@ constexpr int32_t kDefaultDebounceMs = 52;
 constexpr const char* kDebounceSetting = "DebounceTime";
 
 constexpr int kBaudRate = 19200;
-constexpr int kPortSerial = 1;
 
 unsigned char LowByte(int64_t value) { return static_cast<unsigned char>(value & 0xFF); }
 
@@ -108,7 +107,7 @@ MatrixOrbitalDevice::MatrixOrbitalDevice(HWND, const char* model)
         hasKeypad = row->hasKeypad;
         gpoCount = row->gpoCount;
     }
-    portType = kPortSerial;
+    portType = DisplayPortSerial;
     std::memcpy(portName, "COM1", 5);
     baudRate = kBaudRate;
     charMap[kBackslash] = kBackslashGlyph;

@@ -53,7 +53,6 @@ constexpr int32_t kMarqueeStepsPerSecond = 96;  // the speed byte counts 1/96 s
 // just powered it (through its supply lines), so every opening waits as long.
 constexpr int kStartupMs = 1500;
 constexpr int kBaudRate = 19200;
-constexpr int kPortSerial = 1;
 constexpr int kCustomChars = 8;
 constexpr int kCustomCharCodes = 128;  // where the display keeps custom characters 0-7
 
@@ -91,7 +90,7 @@ CrystalfontzDevice::CrystalfontzDevice(const char* model)
             }
         }
     }
-    portType = kPortSerial;
+    portType = DisplayPortSerial;
     std::memcpy(portName, "COM1", 5);
     baudRate = kBaudRate;
     for (int i = 0; i < kCustomChars; ++i) {

@@ -21,14 +21,13 @@ constexpr int32_t kPositionColumns = 20;  // the display's own row length
 constexpr int kColumns = 20;
 constexpr int kRows = 4;
 constexpr int kBaudRate = 9600;
-constexpr int kPortSerial = 1;
 }  // namespace
 
 FutabaDevice::FutabaDevice()
 {
     width = kColumns;
     height = kRows;
-    portType = kPortSerial;
+    portType = DisplayPortSerial;
     std::memcpy(portName, "COM2", 5);
     baudRate = kBaudRate;
 }

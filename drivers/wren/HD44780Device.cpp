@@ -45,7 +45,6 @@ constexpr int32_t kOneRowSplitEnd = 16;
 
 constexpr int32_t kColumns = 20;
 constexpr int32_t kRows = 4;
-constexpr int32_t kPortParallel = 2;
 constexpr int32_t kStrobeDelayMs = 2;
 constexpr int32_t kCommandDelayMs = 5;
 constexpr int kBitmapRows = 8;
@@ -62,7 +61,7 @@ HD44780Device::HD44780Device()
 {
     width = kColumns;
     height = kRows;
-    portType = kPortParallel;
+    portType = DisplayPortParallel;
     std::memcpy(portName, "LPT1", 5);
 }
 

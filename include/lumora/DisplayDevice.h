@@ -34,6 +34,9 @@ struct HostState;
 }
 }  // namespace lumora
 
+// The kinds of port a driver talks through, as portType holds them.
+enum DisplayPortType { DisplayPortSerial = 1, DisplayPortParallel = 2 };
+
 class LUMORA_API DisplayDevice {
 public:
     virtual ~DisplayDevice();

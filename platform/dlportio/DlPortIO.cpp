@@ -12,6 +12,15 @@ namespace {
 constexpr int kMaxObservers = 16;
 constexpr uint32_t kLastPort = 0xFFFF;  // the I/O space of a PC
 
+// Where real port writes were switched on, or null when they are off.
+const char* HardwareSwitch()
+{
+    const char* environment = std::getenv("DLPORTIO_HARDWARE");
+    if (environment != nullptr && std::strcmp(environment, "1") == 0) return "DLPORTIO_HARDWARE=1";
+    if (dlportio::SwitchedOnInSettings()) return "the DlPortIO settings";
+    return nullptr;
+}
+
 struct Observer {
     DlPortObserver function;
     void* context;
@@ -29,12 +38,11 @@ struct State {
     bool toldUnseen = false;
     std::FILE* trace = nullptr;
 
-    // The environment is read at the first write.
+    // The switches are read at the first write.
     void Configure()
     {
         configured = true;
-        const char* hardwareSwitch = std::getenv("DLPORTIO_HARDWARE");
-        hardware = hardwareSwitch != nullptr && std::strcmp(hardwareSwitch, "1") == 0;
+        hardware = HardwareSwitch() != nullptr;
         const char* tracePath = std::getenv("DLPORTIO_TRACE");
         if (tracePath == nullptr || *tracePath == '\0') return;
         trace = std::fopen(tracePath, "a");
@@ -74,7 +82,7 @@ extern "C" DLPORTIO_API void DLPORTIO_STDCALL DlPortWritePortUchar(uint32_t port
     }
     for (int i = 0; i < s.observerCount; ++i) s.observers[i].function(s.observers[i].context, port, value);
     if (!s.hardware && s.trace == nullptr && s.observerCount == 0 && !s.toldUnseen) {
-        std::fprintf(stderr, "DlPortIO: I/O ports are written only when DLPORTIO_HARDWARE=1 is set\n");
+        std::fprintf(stderr, "DlPortIO: I/O ports are written only when switched on: %s\n", dlportio::SwitchHint());
         s.toldUnseen = true;
     }
 }
@@ -98,4 +106,15 @@ extern "C" DLPORTIO_API void DlPortRemoveObserver(DlPortObserver observer, void*
         --s.observerCount;
         return;
     }
+}
+
+extern "C" DLPORTIO_API int DlPortDescribeHardware(char* buffer, int size)
+{
+    if (buffer == nullptr || size <= 0) return 0;
+    const char* where = HardwareSwitch();
+    if (where != nullptr)
+        std::snprintf(buffer, static_cast<size_t>(size), "on (%s)", where);
+    else
+        std::snprintf(buffer, static_cast<size_t>(size), "off (%s)", dlportio::SwitchHint());
+    return where != nullptr ? 1 : 0;
 }

@@ -2,8 +2,10 @@
 //
 // DlPortWritePortUchar is the library's one port operation, exported under
 // that plain name (stdcall on 32-bit Windows, undecorated). The port itself is
-// written only when DLPORTIO_HARDWARE=1 is set in the environment, because a
-// stray write to an I/O port can hang a machine. Every write, to the hardware
+// written only when a person has switched it on, because a stray write to an
+// I/O port can hang a machine: DLPORTIO_HARDWARE=1 in the environment, or on
+// Windows the DWORD value Hardware = 1 under
+// HKEY_CURRENT_USER\Software\Lumora\DlPortIO. Every write, to the hardware
 // or not, is shown to observers: the trace file named by DLPORTIO_TRACE (one
 // line per write, port and value in hexadecimal: "37A 03") and the functions
 // added with DlPortAddObserver (an emulated display, a test). A write that
@@ -40,6 +42,12 @@ typedef void (*DlPortObserver)(void* context, uint32_t port, uint8_t value);
 DLPORTIO_API int DlPortAddObserver(DlPortObserver observer, void* context);
 // Removes an observer added with the same function and context.
 DLPORTIO_API void DlPortRemoveObserver(DlPortObserver observer, void* context);
+
+// Whether real port writes are switched on now (1) or not (0), with a sentence
+// for a person in buffer: "on (DLPORTIO_HARDWARE=1)", or "off (how to switch
+// them on)". The switches are read afresh at each call; the writes themselves
+// follow what they said at the first write.
+DLPORTIO_API int DlPortDescribeHardware(char* buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+namespace dlportio {
+
+bool SwitchedOnInSettings() { return false; }
+
+const char* SwitchHint() { return "set DLPORTIO_HARDWARE=1 (as root, or with CAP_SYS_RAWIO)"; }
+
+}  // namespace dlportio
+
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #include <sys/io.h>
 

@@ -31,6 +31,21 @@ Out32Function FindOut32()
 }
 }  // namespace
 
+bool SwitchedOnInSettings()
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LONG status = RegGetValueA(HKEY_CURRENT_USER, "Software\\Lumora\\DlPortIO", "Hardware", RRF_RT_REG_DWORD,
+                                     nullptr, &value, &size);
+    return status == ERROR_SUCCESS && value == 1;
+}
+
+const char* SwitchHint()
+{
+    return "set DLPORTIO_HARDWARE=1, or the DWORD value Hardware = 1 under "
+           "HKEY_CURRENT_USER\\Software\\Lumora\\DlPortIO";
+}
+
 void WriteHardwarePort(uint16_t port, uint8_t value)
 {
     static const Out32Function out32 = FindOut32();
