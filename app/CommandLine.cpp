@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lumora/Host.h"
+
 namespace lumora::app {
 
 namespace {
@@ -51,8 +53,8 @@ bool ParseSize(const std::string& text, std::pair<int, int>& size, std::string& 
         error = "--size takes COLSxROWS, for example 20x4, not '" + text + "'";
         return false;
     }
-    return Number(text.substr(0, x), 1, 40, "--size columns", size.first, error) &&
-           Number(text.substr(x + 1), 1, 4, "--size rows", size.second, error);
+    return Number(text.substr(0, x), 1, kMaxColumns, "--size columns", size.first, error) &&
+           Number(text.substr(x + 1), 1, kMaxRows, "--size rows", size.second, error);
 }
 
 bool ParseSetting(const std::string& text, Setting& setting, std::string& error)
@@ -111,8 +113,9 @@ bool ParseAction(Words& words, Action& action, std::string& error)
         action.kind = K::Info;
     } else if (w == "write") {
         action.kind = K::Write;
-        return Number(args[0], 0, 3, "write ROW", action.row, error) &&
-               Number(args[1], 0, 39, "write COL", action.column, error) && UnescapeText(args[2], action.text, error);
+        return Number(args[0], 0, kMaxRows - 1, "write ROW", action.row, error) &&
+               Number(args[1], 0, kMaxColumns - 1, "write COL", action.column, error) &&
+               UnescapeText(args[2], action.text, error);
     } else if (w == "char") {
         action.kind = K::Char;
         if (!Number(args[0], 0, 7, "char INDEX", action.index, error)) return false;
@@ -123,7 +126,7 @@ bool ParseAction(Words& words, Action& action, std::string& error)
         }
     } else if (w == "marquee") {
         action.kind = K::Marquee;
-        return Number(args[0], 0, 3, "marquee ROW", action.row, error) &&
+        return Number(args[0], 0, kMaxRows - 1, "marquee ROW", action.row, error) &&
                Number(args[1], 1, 255, "marquee SHIFT", action.shift, error) &&
                Number(args[2], 1, 60000, "marquee DELAY", action.ms, error) &&
                UnescapeText(args[3], action.text, error);

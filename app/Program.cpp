@@ -5,7 +5,7 @@
 
 #include "DlPortIO.h"
 #include "EmulatedPort.h"
-#include "Host.h"
+#include "lumora/Host.h"
 #include "Keyboard.h"
 #include "TerminalView.h"
 

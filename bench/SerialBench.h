@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CountedAllocations.h"
-#include "Host.h"
+#include "lumora/Host.h"
 #include "lumora/DisplayDevice.h"
 
 namespace lumora::bench {

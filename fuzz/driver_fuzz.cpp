@@ -16,7 +16,7 @@
 #include "CrystalfontzDevice.h"
 #include "EmulatedPort.h"
 #include "Emulator.h"
-#include "Host.h"
+#include "lumora/Host.h"
 #include "Pause.h"
 
 // kestrel is compiled in, so that its start-up wait passes at once.

@@ -8,11 +8,10 @@
 
 #include "HostState.h"
 #include "Settings.h"
+#include "lumora/Host.h"
 #include "lumora/DisplayDevice.h"
 
 namespace {
-constexpr int kMaxColumns = 40;
-constexpr int kMaxRows = 4;
 constexpr int kPortNameMax = 7;
 }  // namespace
 
@@ -69,8 +68,8 @@ int DisplayDevice::SetSize(int columns, int rows)
 {
     if (!CheckClosed()) return 0;
     if (!DeviceHasSetSize()) return Refuse("this display has a fixed size");
-    if (columns < 1 || columns > kMaxColumns) return Refuse("columns must be 1 to 40");
-    if (rows < 1 || rows > kMaxRows) return Refuse("rows must be 1 to 4");
+    if (columns < 1 || columns > lumora::kMaxColumns) return Refuse("columns must be 1 to 40");
+    if (rows < 1 || rows > lumora::kMaxRows) return Refuse("rows must be 1 to 4");
     if (columns != width || rows != height) {
         // The closed display's contents were of the old size: none until the
         // next opening makes a screen of the new one.

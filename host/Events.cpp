@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "Host.h"
+#include "lumora/Host.h"
 #include "NoThrow.h"
 #include "Settings.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <new>
 
-#include "Host.h"
+#include "lumora/Host.h"
 #include "Settings.h"
 
 namespace lumora {

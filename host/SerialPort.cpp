@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "Host.h"
+#include "lumora/Host.h"
 
 namespace lumora::detail {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Host.h"
+#include "lumora/Host.h"
 #include "lumora/DisplayDevice.h"
 
 namespace lumora::detail {

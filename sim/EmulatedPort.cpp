@@ -1,6 +1,6 @@
 #include "EmulatedPort.h"
 
-#include "Host.h"
+#include "lumora/Host.h"
 
 namespace lumora::sim {
 

@@ -9,6 +9,10 @@
 
 namespace lumora::drivers {
 
+// A number as a command argument: its low eight bits, unclamped, as the
+// displays take scaled values, positions and indexes.
+constexpr unsigned char LowByte(int64_t value) { return static_cast<unsigned char>(value & 0xFF); }
+
 class CommandBuffer {
 public:
     static constexpr size_t kCapacity = 128;

@@ -28,15 +28,38 @@
 #include "CommandBuffer.h"
 
 using lumora::drivers::CommandBuffer;
-
-const MatrixOrbitalModel matrixOrbitalModels[13] = {
-    {"LCD2021", 20, 2, 0, 0, 1}, {"LCD4021", 40, 2, 0, 0, 1}, {"LCD2041", 20, 4, 0, 0, 1}, {"LCD4041", 40, 4, 0, 0, 1},
-    {"LK162", 16, 2, 0, 1, 6},   {"LK202", 20, 2, 0, 1, 6},   {"LK204", 20, 4, 0, 1, 6},   {"LK402", 40, 2, 0, 1, 7},
-    {"LK404", 40, 4, 0, 1, 1},   {"VFD2021", 20, 2, 1, 0, 1}, {"VFD2041", 20, 4, 1, 0, 1}, {"VK202", 20, 2, 1, 1, 6},
-    {"VK204", 20, 4, 1, 1, 6},
-};
+using lumora::drivers::LowByte;
 
 namespace {
+
+// One row of the model table: the name as the host passes it and what that
+// display has.
+struct MatrixOrbitalModel {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    int32_t isVFD = 0;
+    int32_t hasKeypad = 0;
+    int32_t gpoCount = 1;
+};
+
+// Matched exactly and case-sensitively; the first match wins.
+constexpr MatrixOrbitalModel matrixOrbitalModels[] = {
+    {.name = "LCD2021", .width = 20, .height = 2},
+    {.name = "LCD4021", .width = 40, .height = 2},
+    {.name = "LCD2041", .width = 20, .height = 4},
+    {.name = "LCD4041", .width = 40, .height = 4},
+    {.name = "LK162", .width = 16, .height = 2, .hasKeypad = 1, .gpoCount = 6},
+    {.name = "LK202", .width = 20, .height = 2, .hasKeypad = 1, .gpoCount = 6},
+    {.name = "LK204", .width = 20, .height = 4, .hasKeypad = 1, .gpoCount = 6},
+    {.name = "LK402", .width = 40, .height = 2, .hasKeypad = 1, .gpoCount = 7},
+    {.name = "LK404", .width = 40, .height = 4, .hasKeypad = 1},
+    {.name = "VFD2021", .width = 20, .height = 2, .isVFD = 1},
+    {.name = "VFD2041", .width = 20, .height = 4, .isVFD = 1},
+    {.name = "VK202", .width = 20, .height = 2, .isVFD = 1, .hasKeypad = 1, .gpoCount = 6},
+    {.name = "VK204", .width = 20, .height = 4, .isVFD = 1, .hasKeypad = 1, .gpoCount = 6},
+};
+
 constexpr unsigned char kPrefix = 0xFE;
 constexpr unsigned char kBacklightOn = 0x42;
 constexpr unsigned char kBacklightAlwaysOn = 0;  // the backlight-on argument: no time limit
@@ -71,8 +94,6 @@ constexpr int32_t kDefaultDebounceMs = 52;
 constexpr const char* kDebounceSetting = "DebounceTime";
 
 constexpr int kBaudRate = 19200;
-
-unsigned char LowByte(int64_t value) { return static_cast<unsigned char>(value & 0xFF); }
 
 // Contrast as the display takes it: 0-100 % scaled to 0-255, truncating.
 unsigned char ContrastByte(int32_t percent) { return LowByte(int64_t{percent} * 255 / 100); }

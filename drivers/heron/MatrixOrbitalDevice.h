@@ -4,19 +4,6 @@
 
 #include "lumora/DisplayDevice.h"
 
-// One row of the model table: the name as the host passes it and what that
-// display has.
-struct MatrixOrbitalModel {
-    const char* name;
-    int32_t width;
-    int32_t height;
-    int32_t isVFD;
-    int32_t hasKeypad;
-    int32_t gpoCount;
-};
-
-extern const MatrixOrbitalModel matrixOrbitalModels[13];
-
 class MatrixOrbitalDevice : public DisplayDevice {
 public:
     MatrixOrbitalDevice(HWND parentWindow, const char* model);

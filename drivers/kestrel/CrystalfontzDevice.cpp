@@ -25,6 +25,7 @@
 #include "Pause.h"
 
 using lumora::drivers::CommandBuffer;
+using lumora::drivers::LowByte;
 
 namespace {
 
@@ -71,10 +72,8 @@ constexpr CrystalfontzModel crystalfontzModels[] = {
     {"634SG", 20, 4, 1},
 };
 
-unsigned char Low8(int64_t value) { return static_cast<unsigned char>(value & 0xFF); }
-
 // The marquee delay in 1/96 s, truncated; its low eight bits go out unclamped.
-unsigned char SpeedByte(int32_t delayMs) { return Low8(static_cast<int64_t>(delayMs) * kMarqueeStepsPerSecond / 1000); }
+unsigned char SpeedByte(int32_t delayMs) { return LowByte(static_cast<int64_t>(delayMs) * kMarqueeStepsPerSecond / 1000); }
 
 }  // namespace
 
@@ -107,8 +106,8 @@ int32_t CrystalfontzDevice::DeviceOpen()
     lumora::drivers::Pause(kStartupMs);
     CommandBuffer buffer;
     buffer.Add(kHideCursor);
-    if (hasBacklight) buffer.Add({kBacklight, Low8(brightness)});
-    buffer.Add({kContrast, Low8(contrast), kScrollOff, kWrapOff, kFormFeed});
+    if (hasBacklight) buffer.Add({kBacklight, LowByte(brightness)});
+    buffer.Add({kContrast, LowByte(contrast), kScrollOff, kWrapOff, kFormFeed});
     WriteSerial(buffer.Data(), buffer.Size());
     return 1;
 }
@@ -127,7 +126,7 @@ void CrystalfontzDevice::DeviceWrite(int32_t row, int32_t column, const unsigned
     if (row == 0 && column == 0)
         buffer.Add(kCursorHome);
     else
-        buffer.Add({kSetCursor, Low8(column), Low8(row)});
+        buffer.Add({kSetCursor, LowByte(column), LowByte(row)});
     buffer.SendWithEncodedText(
         text, length, [this](const unsigned char* bytes, unsigned int count) { WriteSerial(bytes, count); },
         [](unsigned char byte, unsigned char* out) {
@@ -145,7 +144,7 @@ void CrystalfontzDevice::DeviceWrite(int32_t row, int32_t column, const unsigned
 void CrystalfontzDevice::DeviceSetCustomChar(int32_t index, const unsigned char* bitmap)
 {
     CommandBuffer buffer;
-    buffer.Add({kDefineChar, Low8(index)});
+    buffer.Add({kDefineChar, LowByte(index)});
     for (int line = 0; line < 8; ++line) buffer.Add(bitmap[line]);
     WriteSerial(buffer.Data(), buffer.Size());
 }
@@ -168,13 +167,13 @@ void CrystalfontzDevice::DeviceSetMarquee()
     CommandBuffer buffer;
     for (int32_t p = 0; p < kMarqueeChars; ++p)
         buffer.Add({kMarqueeChar, static_cast<unsigned char>(p), MarqueeByte(width + p)});
-    buffer.Add({kMarqueeControl, Low8(marqueeRow), Low8(marqueeShift), SpeedByte(marqueeDelay)});
+    buffer.Add({kMarqueeControl, LowByte(marqueeRow), LowByte(marqueeShift), SpeedByte(marqueeDelay)});
     WriteSerial(buffer.Data(), buffer.Size());
 }
 
 void CrystalfontzDevice::DeviceClearMarquee()
 {
-    const unsigned char stop[] = {kMarqueeControl, kMarqueeStop, Low8(marqueeShift), SpeedByte(marqueeDelay)};
+    const unsigned char stop[] = {kMarqueeControl, kMarqueeStop, LowByte(marqueeShift), SpeedByte(marqueeDelay)};
     WriteSerial(stop, sizeof stop);
 }
 

@@ -4,7 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "../Host.h"
+#include "lumora/Host.h"
 #include "../Plugin.h"
 
 namespace lumora::detail {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <sstream>
 
-#include "../Host.h"
+#include "lumora/Host.h"
 #include "../NoThrow.h"
 #include "../Settings.h"
 #include "../SettingsFile.h"

@@ -1,7 +1,7 @@
 // Windows halves of plug-in loading, the clock and the program's wait.
 #include <windows.h>
 
-#include "../Host.h"
+#include "lumora/Host.h"
 #include "../Plugin.h"
 #include "Win32Error.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Host.h"
+#include "lumora/Host.h"
 #include "../NoThrow.h"
 #include "../Settings.h"
 #include "Win32Error.h"

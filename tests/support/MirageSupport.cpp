@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Host.h"
+#include "lumora/Host.h"
 #include "lumora/DisplayDevice.h"
 
 namespace lumora::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Host.h"
+#include "lumora/Host.h"
 #include "lumora/DisplayDevice.h"
 
 namespace lumora::test {

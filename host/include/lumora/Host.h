@@ -1,6 +1,6 @@
 // The host library's interface for programs: loading driver plug-ins, the event
-// queue, the settings profile, virtual serial ports and the wait. Drivers use
-// only WaitMs from it; their contract is include/lumora/DisplayDevice.h.
+// queue, the settings profile, virtual serial ports and the wait. Drivers never
+// include it; their contract is include/lumora/DisplayDevice.h.
 //
 // Only plain types cross this boundary, and nothing throws across it.
 #pragma once
@@ -8,6 +8,11 @@
 #include "lumora/DisplayDevice.h"
 
 namespace lumora {
+
+// The largest character display there is, and so the largest size a person
+// may choose for a display whose size can be set.
+constexpr int kMaxColumns = 40;
+constexpr int kMaxRows = 4;
 
 // ---- Driver plug-ins --------------------------------------------------------
 
