@@ -14,6 +14,8 @@ namespace lumora::app {
 namespace {
 
 constexpr const char* kVirtualPort = "sim";
+// The program's loop looks at the display this often while it waits: keys and
+// marquee steps are seen within 10 ms, well under what a person notices.
 constexpr int kLoopStepMs = 10;
 
 // The driver's name as a profile name: "plover" for plover, for

@@ -87,9 +87,11 @@ constexpr unsigned char kBackslashGlyph = 0x8C;
 constexpr unsigned char kTilde = 0x7E;
 constexpr unsigned char kTildeGlyph = 0x8E;
 
-// One debounce step is 6.554 ms; the factor is the double nearest 1/6.554.
+// The module counts its key debounce in steps of 6.554 ms; the factor is the
+// double nearest 1/6.554.
 constexpr double kDebounceStepsPerMs = 0.15257857796765334;
 static_assert(std::bit_cast<uint64_t>(kDebounceStepsPerMs) == 0x3FC387B1E1387B1Eull);
+// The module's own default: eight steps, about 52 ms.
 constexpr int32_t kDefaultDebounceMs = 52;
 constexpr const char* kDebounceSetting = "DebounceTime";
 

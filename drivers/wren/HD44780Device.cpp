@@ -45,6 +45,10 @@ constexpr int32_t kOneRowSplitEnd = 16;
 
 constexpr int32_t kColumns = 20;
 constexpr int32_t kRows = 4;
+// Default waits, generous for any module and any cable: the data must be
+// steady on the bus before the enable edge (the controller asks for some
+// 200 ns), and most instructions take 40 us to carry out, clear and return
+// home up to 1.64 ms; Sleep counts whole milliseconds. Both are settings.
 constexpr int32_t kStrobeDelayMs = 2;
 constexpr int32_t kCommandDelayMs = 5;
 constexpr int kBitmapRows = 8;

@@ -17,7 +17,8 @@ namespace lumora::detail {
 namespace {
 
 // How long a write may wait for the device to take more bytes before the port
-// counts as failed (a display that stopped reading, a cable pulled).
+// counts as failed (a display that stopped reading, a cable pulled): far
+// longer than a full 128-byte buffer takes at 1200 bit/s (about 1.1 s).
 constexpr int kWriteStallMs = 2000;
 
 bool BaudConstant(int baud, speed_t& speed)

@@ -9,7 +9,9 @@ namespace lumora::detail {
 
 namespace {
 
-// How long a write may take before the port counts as failed.
+// How long a write may wait for the device to take more bytes before the port
+// counts as failed (a display that stopped reading, a cable pulled): far
+// longer than a full 128-byte buffer takes at 1200 bit/s (about 1.1 s).
 constexpr DWORD kWriteTimeoutMs = 2000;
 
 class Win32SerialPort final : public SerialPort {
