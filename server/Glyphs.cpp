@@ -47,6 +47,7 @@ constexpr GlyphLook kLooks[kGlyphCount] = {
     {{".....", ".....", "#####", "#####", "#####", "#####", "#####", "#####"}, '=', Importance::BarPiece},  // VBar6
     {{".....", "#####", "#####", "#####", "#####", "#####", "#####", "#####"}, '=', Importance::BarPiece},  // VBar7
     {{"#####", "#####", "#####", "#####", ".....", ".....", ".....", "....."}, '"', Importance::DigitPiece},  // UpperHalf
+    // The icons, in the order of Icon from HeartOpen on.
     // HeartOpen
     {{".....",
       ".#.#.",
@@ -272,18 +273,6 @@ Glyph VBarPiece(int pixels)
 {
     if (pixels >= kCellHeight) return Glyph::Block;
     return static_cast<Glyph>(static_cast<int>(Glyph::VBar1) + std::max(pixels, 1) - 1);
-}
-
-static_assert(static_cast<int>(Glyph::Record) - static_cast<int>(Glyph::HeartOpen) ==
-                  static_cast<int>(Icon::Record) - static_cast<int>(Icon::HeartOpen),
-              "every icon after the block has its glyph, in the same order");
-
-Glyph IconGlyph(Icon icon)
-{
-    // The icons after the block follow the glyphs from HeartOpen on, in the same order.
-    if (icon == Icon::BlockFilled) return Glyph::Block;
-    return static_cast<Glyph>(static_cast<int>(Glyph::HeartOpen) + static_cast<int>(icon) -
-                              static_cast<int>(Icon::HeartOpen));
 }
 
 }  // namespace lumora::server

@@ -27,30 +27,19 @@ enum class Glyph : uint8_t {
     VBar6,
     VBar7,
     UpperHalf,  // the top four rows lit: with VBar4 and Block, the pieces of big digits
-    HeartOpen,
-    HeartFilled,
-    ArrowUp,
-    ArrowDown,
-    ArrowLeft,
-    ArrowRight,
-    CheckboxOff,
-    CheckboxOn,
-    CheckboxGray,
-    SelectorAtLeft,
-    SelectorAtRight,
-    Ellipsis,
-    Stop,
-    Pause,
-    Play,
-    PlayReverse,
-    FastForward,
-    FastReverse,
-    Next,
-    Previous,
-    Record,
+    // The icons follow, from HeartOpen on, in the order of Icon (IconGlyph);
+    // the block icon is Block.
+    FirstIcon,
 };
 
-constexpr int kGlyphCount = static_cast<int>(Glyph::Record) + 1;
+constexpr Glyph IconGlyph(Icon icon)
+{
+    if (icon == Icon::BlockFilled) return Glyph::Block;
+    return static_cast<Glyph>(static_cast<int>(Glyph::FirstIcon) + static_cast<int>(icon) -
+                              static_cast<int>(Icon::HeartOpen));
+}
+
+constexpr int kGlyphCount = static_cast<int>(IconGlyph(Icon::Record)) + 1;
 
 // The lower half of a cell is the vertical bar piece of four rows.
 constexpr Glyph kLowerHalf = Glyph::VBar4;
@@ -74,7 +63,5 @@ Importance GlyphImportance(Glyph glyph);
 // full block. Called only with pixels > 0.
 Glyph HBarPiece(int pixels);
 Glyph VBarPiece(int pixels);
-
-Glyph IconGlyph(Icon icon);
 
 }  // namespace lumora::server

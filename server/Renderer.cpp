@@ -257,7 +257,7 @@ void Renderer::DrawNum(const Widget& widget, const Region& region)
 
 void Renderer::DrawHeartbeat(const Region& screenArea)
 {
-    const Glyph heart = FirstHalf(frame_, kHeartbeatFrames) ? Glyph::HeartFilled : Glyph::HeartOpen;
+    const Glyph heart = FirstHalf(frame_, kHeartbeatFrames) ? IconGlyph(Icon::HeartFilled) : IconGlyph(Icon::HeartOpen);
     canvas_.Put(screenArea, screenArea.width, 1, GlyphCell(heart));
 }
 
