@@ -15,7 +15,7 @@ namespace {
 // of the row. A longer title moves back and forth after the lead, a step
 // every two frames.
 constexpr char kTitleFill = '=';
-constexpr std::string_view kTitleLead = "== ";
+constexpr int kTitleLeadFill = 2;
 constexpr int kTitleSpeed = 2;
 
 // The heart in the top-right cell turns between filled and open every
@@ -121,8 +121,9 @@ void Renderer::DrawWidget(const Screen& screen, const Widget& widget, const Regi
 void Renderer::DrawTitle(const Widget& widget, const Region& region)
 {
     const std::string_view title = widget.text;
-    const int64_t room = region.width - static_cast<int64_t>(kTitleLead.size());
-    std::string row(kTitleLead);
+    std::string row(kTitleLeadFill, kTitleFill);
+    row += ' ';
+    const int64_t room = region.width - static_cast<int64_t>(row.size());
     if (static_cast<int64_t>(title.size()) < room) {
         row.append(title);
         row += ' ';
