@@ -89,6 +89,7 @@ bench: build
 	@build/linux/bin/wren_bench
 	@build/linux/bin/kestrel_bench
 	@build/linux/bin/finch_bench
+	@build/linux/bin/server_bench
 
 clean:
 	rm -rf build

@@ -20,7 +20,7 @@ struct DisplayInfo {
     int width = 20;
     int height = 4;
     std::string description;  // the info command's line: "lumora 1.0.0, heron LK204, 20x4"
-    int outputs = 0;           // general-purpose outputs the display has
+    int outputs = 0;          // general-purpose outputs the display has
 };
 
 // Where replies and the server's own messages go: one line, without its
@@ -40,9 +40,13 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // A client connected; its id (> 0) names it in the calls below and to the sink.
+    // A client connected; its id (> 0) names it in the calls below and to the
+    // sink. Ids are never used again. 0 when memory has run out: the loop then
+    // closes the connection.
     int Connect();
     // One line the client sent, without its line end ("\r" included or not).
+    // Its answer, and the lines it sets off for other clients, reach the sink
+    // before this returns. A line of an unknown or departed client is ignored.
     void Line(int client, std::string_view line);
     // The client is gone (bye, closed, dropped): its screens, widgets, keys
     // and menu items go at once.

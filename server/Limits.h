@@ -1,0 +1,27 @@
+// What one client may build and what numbers it may send, so that no client
+// can make the server slow or large, nor the renderer draw absurd sizes.
+#pragma once
+
+#include <cstddef>
+
+namespace lumora::server {
+
+constexpr size_t kMaxScreensPerClient = 64;
+constexpr size_t kMaxWidgetsPerScreen = 256;
+// Keys a client may reserve for itself, and keys one screen may reserve.
+constexpr size_t kMaxKeysPerClient = 256;
+constexpr size_t kMaxKeysPerScreen = 256;
+// Ids of screens and widgets, and key names, in bytes.
+constexpr size_t kMaxIdLength = 256;
+// Names of clients and screens, in bytes.
+constexpr size_t kMaxNameLength = 256;
+// Coordinates, bar lengths, cursor positions and speeds lie within
+// -kMaxNumber..kMaxNumber: far outside any display, so a client that draws
+// partly off the screen is never refused, yet small enough that no sum of
+// them overflows.
+constexpr int kMaxNumber = 100000;
+// A screen's -wid/-hgt and a frame's virtual area, in cells each way: the
+// renderer may hold such an area in memory.
+constexpr int kMaxScreenSize = 256;
+
+}  // namespace lumora::server
