@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -74,6 +75,30 @@ bool ParseSetting(const std::string& text, Setting& setting, std::string& error)
     return true;
 }
 
+// A key binding, BYTE=NAME: the byte as the character itself ("A") or as a
+// number (65, 0x41); the name one word.
+bool ParseKeyBinding(const std::string& text, KeyBinding& binding, std::string& error)
+{
+    const size_t eq = text.find('=', 1);
+    const std::string byte = eq == std::string::npos ? text : text.substr(0, eq);
+    const std::string name = eq == std::string::npos ? "" : text.substr(eq + 1);
+    long number = 0;
+    if (byte.size() == 1)
+        number = static_cast<unsigned char>(byte[0]);
+    else if (!ParseNumber(byte, 0, 255, number))
+        number = -1;
+    const bool nameIsAWord = !name.empty() && name.size() <= 64 &&
+                             std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    if (eq == std::string::npos || number < 0 || !nameIsAWord) {
+        error = "--key takes BYTE=NAME (a character or a number 0-255, and a key name such as Up), not '" + text +
+                "'";
+        return false;
+    }
+    binding.byte = static_cast<unsigned char>(number);
+    binding.name = name;
+    return true;
+}
+
 // The words each action takes after its own name.
 int ArgumentCount(const std::string& word)
 {
@@ -81,7 +106,7 @@ int ArgumentCount(const std::string& word)
         const char* word;
         int arguments;
     } kActions[] = {{"clear", 0}, {"write", 3}, {"char", 9},  {"marquee", 4}, {"unmarquee", 0},
-                    {"gpo", 2},   {"wait", 1},  {"input", 1}, {"info", 0}};
+                    {"gpo", 2},   {"wait", 1},  {"input", 1}, {"info", 0},    {"serve", 0}};
     for (const auto& action : kActions)
         if (word == action.word) return action.arguments;
     return -1;
@@ -111,6 +136,8 @@ bool ParseAction(Words& words, Action& action, std::string& error)
         action.kind = K::Unmarquee;
     } else if (w == "info") {
         action.kind = K::Info;
+    } else if (w == "serve") {
+        action.kind = K::Serve;
     } else if (w == "write") {
         action.kind = K::Write;
         return Number(args[0], 0, kMaxRows - 1, "write ROW", action.row, error) &&
@@ -189,63 +216,94 @@ bool UnescapeText(const std::string& text, std::string& bytes, std::string& erro
     return true;
 }
 
+// One option and its value, from the cursor. False with the reason in error.
+bool ParseOption(Words& words, Options& options, std::string& error)
+{
+    std::string option = words.Take();
+    std::string value;
+    const size_t eq = option.find('=');
+    const bool inlineValue = eq != std::string::npos;
+    if (inlineValue) {
+        value = option.substr(eq + 1);
+        option.erase(eq);
+    }
+    auto needValue = [&]() { return inlineValue || words.TakeValue(option, value, error); };
+    if (option == "--help") {
+        options.help = true;
+    } else if (option == "--driver") {
+        if (!needValue()) return false;
+        options.driver = value;
+    } else if (option == "--model") {
+        if (!needValue()) return false;
+        options.model = value;
+    } else if (option == "--port") {
+        if (!needValue()) return false;
+        options.port = value;
+    } else if (option == "--size") {
+        std::pair<int, int> size;
+        if (!needValue() || !ParseSize(value, size, error)) return false;
+        options.size = size;
+    } else if (option == "--contrast" || option == "--brightness") {
+        int percent = 0;
+        if (!needValue() || !Number(value, 0, 100, option, percent, error)) return false;
+        (option == "--contrast" ? options.contrast : options.brightness) = percent;
+    } else if (option == "--serial-option") {
+        int n = 0;
+        if (!needValue() || !Number(value, 0, 2147483647L, option, n, error)) return false;
+        options.serialOption = n;
+    } else if (option == "--profile") {
+        if (!needValue()) return false;
+        options.profile = value;
+    } else if (option == "--setting") {
+        Setting setting;
+        if (!needValue() || !ParseSetting(value, setting, error)) return false;
+        options.settings.push_back(setting);
+    } else if (option == "--listen") {
+        ListenAddress address;
+        if (!needValue() || !ParseListenAddress(value, address, error)) return false;
+        options.listen = address;
+    } else if (option == "--key") {
+        KeyBinding binding;
+        if (!needValue() || !ParseKeyBinding(value, binding, error)) return false;
+        options.keys.push_back(binding);
+    } else {
+        error = "unknown option '" + option + "' (see --help)";
+        return false;
+    }
+    return true;
+}
+
 bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::string& error)
 {
     Words words(argc, argv);
     while (!words.Done() && words.Peek().rfind("--", 0) == 0) {
-        std::string option = words.Take();
-        std::string value;
-        const size_t eq = option.find('=');
-        const bool inlineValue = eq != std::string::npos;
-        if (inlineValue) {
-            value = option.substr(eq + 1);
-            option.erase(eq);
-        }
-        auto needValue = [&]() { return inlineValue || words.TakeValue(option, value, error); };
-        if (option == "--help") {
-            options.help = true;
-            return true;
-        } else if (option == "--driver") {
-            if (!needValue()) return false;
-            options.driver = value;
-        } else if (option == "--model") {
-            if (!needValue()) return false;
-            options.model = value;
-        } else if (option == "--port") {
-            if (!needValue()) return false;
-            options.port = value;
-        } else if (option == "--size") {
-            std::pair<int, int> size;
-            if (!needValue() || !ParseSize(value, size, error)) return false;
-            options.size = size;
-        } else if (option == "--contrast" || option == "--brightness") {
-            int percent = 0;
-            if (!needValue() || !Number(value, 0, 100, option, percent, error)) return false;
-            (option == "--contrast" ? options.contrast : options.brightness) = percent;
-        } else if (option == "--serial-option") {
-            int n = 0;
-            if (!needValue() || !Number(value, 0, 2147483647L, option, n, error)) return false;
-            options.serialOption = n;
-        } else if (option == "--profile") {
-            if (!needValue()) return false;
-            options.profile = value;
-        } else if (option == "--setting") {
-            Setting setting;
-            if (!needValue() || !ParseSetting(value, setting, error)) return false;
-            options.settings.push_back(setting);
-        } else {
-            error = "unknown option '" + option + "' (see --help)";
-            return false;
-        }
+        if (!ParseOption(words, options, error)) return false;
+        if (options.help) return true;
     }
     if (options.driver.empty()) {
         error = "no driver given: use --driver NAME (see --help)";
         return false;
     }
     while (!words.Done()) {
+        const bool served = !options.actions.empty() && options.actions.back().kind == Action::Kind::Serve;
+        // serve's own options may follow it: serve --listen 0.0.0.0:13666
+        if (served && (words.Peek().rfind("--listen", 0) == 0 || words.Peek().rfind("--key", 0) == 0)) {
+            if (!ParseOption(words, options, error)) return false;
+            continue;
+        }
         Action action;
         if (!ParseAction(words, action, error)) return false;
+        // The server runs until it is stopped: nothing can come after it.
+        if (served) {
+            error = "'serve' must be the last action";
+            return false;
+        }
         options.actions.push_back(action);
+    }
+    const bool serves = !options.actions.empty() && options.actions.back().kind == Action::Kind::Serve;
+    if (!serves && (options.listen || !options.keys.empty())) {
+        error = std::string(options.listen ? "--listen" : "--key") + " is for the action 'serve'";
+        return false;
     }
     // Without an action there is nothing to do: the display is not opened
     // (on its default port) just to be closed again.
@@ -256,11 +314,36 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
     return true;
 }
 
+bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error)
+{
+    std::string host = address.host;
+    std::string port = text;
+    if (!text.empty() && text[0] == '[') {  // [IPv6]:PORT
+        const size_t close = text.find("]:");
+        if (close == std::string::npos) port.clear();
+        host = text.substr(1, close == std::string::npos ? 0 : close - 1);
+        port = close == std::string::npos ? "" : text.substr(close + 2);
+    } else if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    long number = 0;
+    if (host.empty() || host.find(' ') != std::string::npos || !ParseNumber(port, 0, 65535, number) ||
+        port.find_first_not_of("0123456789") != std::string::npos) {
+        error = "--listen takes [HOST:]PORT (a port 0-65535; 0 for any free one), not '" + text + "'";
+        return false;
+    }
+    address.host = host;
+    address.port = static_cast<int>(number);
+    return true;
+}
+
 const char* Usage()
 {
     return "usage: lumora --driver NAME|PATH [--model NAME] [--port NAME] [--size COLSxROWS]\n"
            "              [--contrast PCT] [--brightness PCT] [--serial-option N] [--profile NAME]\n"
-           "              [--setting NAME=VALUE]... ACTION...\n"
+           "              [--setting NAME=VALUE]... [--listen [HOST:]PORT] [--key BYTE=NAME]...\n"
+           "              ACTION...\n"
            "\n"
            "Loads a display driver, opens the display, runs the actions in order, closes\n"
            "the display and saves the driver's settings.\n"
@@ -277,6 +360,8 @@ const char* Usage()
            "  wait MS                     keep the display running (marquee, input) for MS ms\n"
            "  input MS                    print the display's input events for MS ms\n"
            "  info                        print the geometry and the capabilities\n"
+           "  serve                       the last action: serve LCDproc clients (lcdproc, lcdexec,\n"
+           "                              lcdvc, ...) until Ctrl+C, SIGTERM or the window closes\n"
            "\n"
            "TEXT takes \\xHH for any byte and \\\\ for a backslash. Numbers are decimal or 0x-hex.\n"
            "\n"
@@ -294,7 +379,11 @@ const char* Usage()
            "  --serial-option N    1 turns on RTS/CTS handshaking\n"
            "  --profile NAME       the settings profile (default: the driver's name)\n"
            "  --setting NAME=VALUE store a setting in the profile before the driver reads it\n"
-           "                       (a whole number where it reads as one, else text)\n";
+           "                       (a whole number where it reads as one, else text)\n"
+           "  --listen [HOST:]PORT where serve listens (default 127.0.0.1:13666, this machine\n"
+           "                       only; 0.0.0.0 for every address, [::1] for IPv6)\n"
+           "  --key BYTE=NAME      for serve: the key name of a keypad byte (A=Up B=Down C=Left\n"
+           "                       D=Right E=Enter F=Escape unless changed; 0x41=Up too)\n";
 }
 
 }  // namespace lumora::app

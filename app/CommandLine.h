@@ -11,7 +11,7 @@
 namespace lumora::app {
 
 struct Action {
-    enum class Kind { Clear, Write, Char, Marquee, Unmarquee, Gpo, Wait, Input, Info };
+    enum class Kind { Clear, Write, Char, Marquee, Unmarquee, Gpo, Wait, Input, Info, Serve };
     Kind kind = Kind::Clear;
     int row = 0;                            // write, marquee
     int column = 0;                         // write
@@ -29,6 +29,19 @@ struct Setting {
     std::variant<int, std::string> value;
 };
 
+// Where the display server listens: a host name or address (an IPv6 address
+// in brackets on the command line) and a port, 0 for any free one.
+struct ListenAddress {
+    std::string host = "127.0.0.1";
+    int port = 13666;
+};
+
+// A byte from the display's keypad and the key name the server gives it.
+struct KeyBinding {
+    unsigned char byte = 0;
+    std::string name;
+};
+
 struct Options {
     bool help = false;
     std::string driver;
@@ -40,8 +53,13 @@ struct Options {
     std::optional<int> serialOption;
     std::optional<std::string> profile;
     std::vector<Setting> settings;
+    std::optional<ListenAddress> listen;  // serve
+    std::vector<KeyBinding> keys;         // serve
     std::vector<Action> actions;
 };
+
+// Parses --listen's value, [HOST:]PORT.
+bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error);
 
 // Parses argv[1..argc). False on a malformed command line, with a one-line
 // reason in error.

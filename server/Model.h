@@ -30,8 +30,8 @@ enum class Switch { Open, On, Off };
 // ("on" and "block"), or as a blinking underline.
 enum class Cursor { Off, Block, Under };
 
-// The named icons of the icon widget, in the order of their names in
-// kIconNames (Icons.h draws them).
+// The named icons of the icon widget (Arguments.cpp reads their names,
+// Glyphs.cpp draws them, in this order).
 enum class Icon {
     BlockFilled,
     HeartOpen,

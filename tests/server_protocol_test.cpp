@@ -755,7 +755,7 @@ TEST(ServerProtocolCommands, LimitsAreRefusedAtTheirEdge)
     Session s;
     const int client = s.Join();
     for (size_t i = 0; i < kMaxScreensPerClient; ++i) {
-        ASSERT_EQ(s.Say(client, "screen_add s" + std::to_string(i)), Lines{"success"}) << i;
+        ASSERT_EQ(s.Say(client, std::string("screen_add s").append(std::to_string(i))), Lines{"success"}) << i;
     }
     EXPECT_EQ(s.Say(client, "screen_add one_more").at(0).rfind("huh? ", 0), 0u);
     EXPECT_EQ(s.server.ScreenCount(), kMaxScreensPerClient);

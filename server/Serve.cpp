@@ -1,0 +1,116 @@
+#include "Serve.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "DisplayWriter.h"
+#include "Renderer.h"
+#include "Server.h"
+#include "StopRequests.h"
+#include "lumora/Host.h"
+
+namespace lumora::server {
+
+namespace {
+
+constexpr int64_t kFrameMs = 1000 / kFramesPerSecond;
+// Sockets, keys and the display's port are looked at this often between frames.
+constexpr int64_t kStepMs = 10;
+// The longest event a driver sends (a key is one byte).
+constexpr int kEventBytes = 64;
+
+// A driver sets its backlight only when the display opens (from its
+// brightness), so a change of the clients' wish opens the display again with
+// the brightness on or at 0. An opening may take a while (a Crystalfontz
+// waits 1.5 s for its module), so the backlight changes at most every few
+// seconds, whatever the clients ask.
+class Backlight {
+public:
+    explicit Backlight(DisplayDevice& device)
+        : device_(device), switchable_(device.HasBacklight() != 0), level_(device.GetBrightness())
+    {
+    }
+    ~Backlight()
+    {
+        if (!on_) device_.SetBrightness(level_);  // once closed, as it was configured
+    }
+
+    // Whether the display was opened again (and so shows nothing known);
+    // false with why set when it could not be.
+    bool Apply(bool wish, int64_t now, bool& reopened, std::string& why)
+    {
+        reopened = false;
+        if (!switchable_ || wish == on_ || now < nextChange_) return true;
+        device_.Close();
+        device_.SetBrightness(wish ? level_ : 0);
+        on_ = wish;
+        nextChange_ = now + kMinGapMs;
+        reopened = true;
+        if (device_.Open()) {
+            device_.StartInput();
+            return true;
+        }
+        why = std::string("the display could not be opened again: ") + device_.GetLastError();
+        return false;
+    }
+
+private:
+    static constexpr int64_t kMinGapMs = 5000;
+    DisplayDevice& device_;
+    bool switchable_;
+    int level_;
+    bool on_ = true;
+    int64_t nextChange_ = 0;
+};
+
+}  // namespace
+
+int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& settings, DisplayUpkeep& upkeep,
+          std::FILE* err)
+{
+    const DisplayInfo info{device.GetWidth(), device.GetHeight(), settings.description, device.GetOutputCount()};
+    Server server(info, connections);
+    connections.Attach(&server);
+    Renderer renderer(info.width, info.height, settings.traits);
+    DisplayWriter writer(device, settings.traits);
+    Backlight backlight(device);
+    device.StartInput();  // a display with a keypad sends its keys; others have none to send
+    const StopRequests stop;
+
+    std::string lost;
+    int64_t nextFrame = DisplayDevice::MonotonicMs();
+    for (;;) {
+        const int64_t now = DisplayDevice::MonotonicMs();
+        if (now >= nextFrame) {
+            server.Tick();
+            bool reopened = false;
+            if (!backlight.Apply(server.Backlight(), now, reopened, lost)) break;
+            if (reopened) writer.Forget();
+            writer.SetOutputs(server.Outputs());
+            writer.Show(renderer.Draw(server.Shown(), server.State()));
+            upkeep.Refresh();
+            // A loop that fell behind (a long opening) goes on from now
+            // rather than racing through the frames it missed.
+            nextFrame = std::max(nextFrame + kFrameMs, now + 1);
+        }
+        connections.Serve(static_cast<int>(std::min(kStepMs, nextFrame - DisplayDevice::MonotonicMs())));
+        upkeep.Tick();
+        char event[kEventBytes];
+        while (NextEvent(event, sizeof event)) {
+            const std::string_view name = settings.keys.NameOf(event);
+            if (!name.empty()) server.Key(name);
+        }
+        if (const char* failure = device.GetPortFailure()) {
+            lost = failure;
+            break;
+        }
+        if (stop.Requested() || !device.IsOpen()) break;  // a person stopped it, or closed the window
+    }
+    device.StopInput();
+    connections.Attach(nullptr);
+    if (lost.empty()) return 0;
+    std::fprintf(err, "lumora: lost the display: %s\n", lost.c_str());
+    return 1;
+}
+
+}  // namespace lumora::server

@@ -1,0 +1,41 @@
+// The display server's loop: clients served on their sockets, a frame drawn
+// eight times a second from the screen the server shows and brought to the
+// display by what changed, the display's keys handed to the server, the
+// clients' outputs and backlight applied, until a person stops it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "Connections.h"
+#include "KeyMap.h"
+#include "Picture.h"
+#include "lumora/DisplayDevice.h"
+
+namespace lumora::server {
+
+// What the program lends the loop besides the display itself.
+class DisplayUpkeep {
+public:
+    virtual ~DisplayUpkeep() = default;
+    // Time passes: the display's port is read and its emulation, if any,
+    // moves; called between frames, at least every 10 ms.
+    virtual void Tick() = 0;
+    // The display changed: a drawing of it (an emulated display in a
+    // terminal) may be brought up to date.
+    virtual void Refresh() = 0;
+};
+
+struct ServeSettings {
+    DisplayTraits traits;
+    KeyMap keys;
+    std::string description;  // the info command's line
+};
+
+// Serves the clients of connections (already listening) on the open display
+// until a person stops the server (0), closes the display's window (0), or
+// the display is lost (1, said on err). The display stays open.
+int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& settings, DisplayUpkeep& upkeep,
+          std::FILE* err);
+
+}  // namespace lumora::server
