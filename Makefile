@@ -10,8 +10,8 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 w
 CHECK_PACKAGES := valgrind clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps deps-windows deps-checks build windows windows-x64 windows-x86 test test-linux test-asan \
-	test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window bench clean
+.PHONY: all deps deps-windows deps-checks deps-clients build windows windows-x64 windows-x86 test test-linux \
+	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window bench clean
 
 all: build
 
@@ -24,6 +24,11 @@ deps-windows:
 
 deps-checks:
 	@scripts/ensure-packages.sh $(NATIVE_PACKAGES) $(CHECK_PACKAGES)
+
+# Debian's lcdproc package, for its client programs: the display server's
+# tests and demos use them as real clients (its own server is never run).
+deps-clients:
+	@scripts/ensure-lcdproc-clients.sh
 
 # Native build: build/linux/bin (lumora, liblumora.so, the drivers as NAME.so).
 build: deps
@@ -82,6 +87,11 @@ demo: build
 # picture: build/demo-window.png.
 demo-window: windows-x64
 	@scripts/demo-window.sh build/windows-x64/bin build/demo-window.png
+
+# lumora serve in that window: Debian's lcdproc client's CPU screen, saved as
+# build/demo-serve-window.png.
+demo-serve-window: windows-x64 deps-clients
+	@scripts/demo-serve-window.sh build/windows-x64/bin build/demo-serve-window.png
 
 bench: build
 	@build/linux/bin/plover_bench
