@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "Actions.h"
@@ -22,6 +23,9 @@ server::DisplayTraits TraitsOf(const std::string& driver)
     if (driver == "kestrel") traits.positionCost = 3;
     if (driver == "plover") traits = {.customChars = false, .positionCost = 2};
     if (driver == "wren") traits.positionCost = 1;
+    // The measure the server's own savings are compared with (bench/serve-bytes.sh).
+    const char* whole = std::getenv("LUMORA_SERVE_WHOLE_FRAMES");
+    traits.wholeFrames = whole != nullptr && std::string(whole) == "1";
     return traits;
 }
 

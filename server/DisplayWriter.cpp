@@ -20,7 +20,7 @@ bool DisplayWriter::Show(const Picture& picture)
     if (picture.width < 0 || picture.height < 0 ||
         picture.cells.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
         return false;  // not a picture of whole rows
-    if (picture.width != shownWidth_ || shown_.size() != picture.cells.size()) known_ = false;
+    if (picture.width != shownWidth_ || shown_.size() != picture.cells.size() || traits_.wholeFrames) known_ = false;
     std::array<bool, kCustomCharCount> redefined{};
     if (!DefineChangedCustomChars(picture, redefined) || !WriteChangedRuns(picture, redefined)) {
         Forget();

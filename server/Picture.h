@@ -24,6 +24,9 @@ struct DisplayTraits {
     // bytes or transfers: writing fewer unchanged cells than this between two
     // changes is cheaper than positioning again.
     int positionCost = 4;
+    // For measurements only: every frame is written whole, row by row, as a
+    // server that keeps no copy of the display would write it.
+    bool wholeFrames = false;
 };
 
 struct Picture {
