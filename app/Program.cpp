@@ -40,6 +40,11 @@ public:
         display_.Tick();
     }
     void Refresh() override { display_.Refresh(); }
+    // A display window (mirage) answers a person's moves and clicks at once.
+    int StepMs(bool readsKeys) const override
+    {
+        return display_.DriverName() == "mirage" ? 10 : DisplayUpkeep::StepMs(readsKeys);
+    }
 
 private:
     Display& display_;

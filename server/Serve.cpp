@@ -14,8 +14,6 @@ namespace lumora::server {
 namespace {
 
 constexpr int64_t kFrameMs = 1000 / kFramesPerSecond;
-// Sockets, keys and the display's port are looked at this often between frames.
-constexpr int64_t kStepMs = 10;
 // The longest event a driver sends (a key is one byte).
 constexpr int kEventBytes = 64;
 
@@ -74,7 +72,9 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
     Renderer renderer(info.width, info.height, settings.traits);
     DisplayWriter writer(device, settings.traits);
     Backlight backlight(device);
-    device.StartInput();  // a display with a keypad sends its keys; others have none to send
+    // A display with a keypad sends its keys; others have none to send.
+    const bool readsKeys = device.StartInput() != 0;
+    const int step = upkeep.StepMs(readsKeys) > 0 ? upkeep.StepMs(readsKeys) : static_cast<int>(kFrameMs);
     const StopRequests stop;
 
     std::string lost;
@@ -93,7 +93,10 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
             // rather than racing through the frames it missed.
             nextFrame = std::max(nextFrame + kFrameMs, now + 1);
         }
-        connections.Serve(static_cast<int>(std::min(kStepMs, nextFrame - DisplayDevice::MonotonicMs())));
+        // Clients are served as their lines come; the display between frames
+        // every step.
+        connections.Serve(
+            static_cast<int>(std::min<int64_t>(step, nextFrame - DisplayDevice::MonotonicMs())));
         upkeep.Tick();
         char event[kEventBytes];
         while (NextEvent(event, sizeof event)) {

@@ -19,8 +19,14 @@ class DisplayUpkeep {
 public:
     virtual ~DisplayUpkeep() = default;
     // Time passes: the display's port is read and its emulation, if any,
-    // moves; called between frames, at least every 10 ms.
+    // moves; called between frames, every StepMs() at least.
     virtual void Tick() = 0;
+    // How often Tick is called between frames, in milliseconds; 0 for only
+    // at frames. Each wake-up costs a little CPU time even with nothing to do,
+    // so a display with a keypad (readsKeys) is looked at every 40 ms, well
+    // within what a person notices, and one without only at frames; a window
+    // on the screen wants its messages served more often.
+    virtual int StepMs(bool readsKeys) const { return readsKeys ? 40 : 0; }
     // The display changed: a drawing of it (an emulated display in a
     // terminal) may be brought up to date.
     virtual void Refresh() = 0;
