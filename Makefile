@@ -9,6 +9,8 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 w
 # valgrind for the end-to-end suite, clang and its libFuzzer for the fuzz targets.
 CHECK_PACKAGES := valgrind clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 300
+# How long bench/serve-bytes.sh serves each display.
+SERVE_SECONDS ?= 30
 
 .PHONY: all deps deps-windows deps-checks deps-clients build windows windows-x64 windows-x86 test test-linux \
 	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window bench clean
@@ -52,10 +54,10 @@ windows-x86: deps-windows
 # this machine runs 32-bit programs), and the DLLs of both builds inspected.
 test: test-linux test-asan test-valgrind test-fuzz test-windows
 
-test-linux: build
+test-linux: build deps-clients
 	@ctest --preset linux
 
-test-asan: deps
+test-asan: deps deps-clients
 	@cmake --preset linux-asan >/dev/null
 	@cmake --build --preset linux-asan -j2
 	@ctest --preset linux-asan
@@ -93,13 +95,14 @@ demo-window: windows-x64
 demo-serve-window: windows-x64 deps-clients
 	@scripts/demo-serve-window.sh build/windows-x64/bin build/demo-serve-window.png
 
-bench: build
+bench: build deps-clients
 	@build/linux/bin/plover_bench
 	@build/linux/bin/heron_bench
 	@build/linux/bin/wren_bench
 	@build/linux/bin/kestrel_bench
 	@build/linux/bin/finch_bench
 	@build/linux/bin/server_bench
+	@bench/serve-bytes.sh build/linux/bin $(SERVE_SECONDS)
 
 clean:
 	rm -rf build
