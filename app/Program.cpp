@@ -33,7 +33,10 @@ server::DisplayTraits TraitsOf(const std::string& driver)
 // driver's port, and the terminal drawing.
 class Upkeep final : public server::DisplayUpkeep {
 public:
-    explicit Upkeep(Display& display) : display_(display) {}
+    Upkeep(Display& display, std::string address, std::FILE* out)
+        : display_(display), address_(std::move(address)), out_(out)
+    {
+    }
     void Tick() override
     {
         WaitMs(0);  // a display window is served too
@@ -46,8 +49,16 @@ public:
         return display_.DriverName() == "mirage" ? 10 : DisplayUpkeep::StepMs(readsKeys);
     }
 
+    void Serving() override
+    {
+        std::fprintf(out_, "lumora: serving LCDproc clients on %s\n", address_.c_str());
+        std::fflush(out_);
+    }
+
 private:
     Display& display_;
+    std::string address_;
+    std::FILE* out_;
 };
 
 int ServeClients(Display& display, const Options& options, server::Connections& connections, std::FILE* out,
@@ -58,9 +69,7 @@ int ServeClients(Display& display, const Options& options, server::Connections& 
     for (const KeyBinding& key : options.keys) settings.keys.Bind(key.byte, key.name);
     settings.description = "lumora " LUMORA_VERSION ": " + display.DriverName() +
                            (options.model ? " " + *options.model : "") + ", " + display.Geometry();
-    std::fprintf(out, "lumora: serving LCDproc clients on %s\n", connections.Address().c_str());
-    std::fflush(out);
-    Upkeep upkeep(display);
+    Upkeep upkeep(display, connections.Address(), out);
     return server::Serve(display.Device(), connections, settings, upkeep, err);
 }
 

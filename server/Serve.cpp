@@ -76,6 +76,7 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
     const bool readsKeys = device.StartInput() != 0;
     const int step = upkeep.StepMs(readsKeys) > 0 ? upkeep.StepMs(readsKeys) : static_cast<int>(kFrameMs);
     const StopRequests stop;
+    upkeep.Serving();
 
     std::string lost;
     int64_t nextFrame = DisplayDevice::MonotonicMs();
@@ -95,8 +96,7 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
         }
         // Clients are served as their lines come; the display between frames
         // every step.
-        connections.Serve(
-            static_cast<int>(std::min<int64_t>(step, nextFrame - DisplayDevice::MonotonicMs())));
+        connections.Serve(static_cast<int>(std::min<int64_t>(step, nextFrame - DisplayDevice::MonotonicMs())));
         upkeep.Tick();
         char event[kEventBytes];
         while (NextEvent(event, sizeof event)) {

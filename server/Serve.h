@@ -30,6 +30,10 @@ public:
     // The display changed: a drawing of it (an emulated display in a
     // terminal) may be brought up to date.
     virtual void Refresh() = 0;
+    // The loop is ready: from now on clients are served and a person's stop
+    // request ends it in order. The place to tell that the server serves:
+    // whoever waits for that may stop it at once.
+    virtual void Serving() {}
 };
 
 struct ServeSettings {
