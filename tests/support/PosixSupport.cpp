@@ -1,14 +1,22 @@
 #include "PosixSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +25,16 @@
 extern char** environ;
 
 namespace lumora::test {
+
+namespace {
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 Pty::Pty()
 {
@@ -69,13 +87,15 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-ProgramRun RunProgram(std::vector<std::string> args, Pty* pty,
-                      const std::function<void(const ProgramRun&)>& whileRunning, const std::string& input)
+BackgroundProgram::BackgroundProgram(std::vector<std::string> args, Pty* pty, const std::string& input,
+                                     const std::string& program)
+    : pty_(pty)
 {
     char directory[] = "/tmp/lumora-run-XXXXXX";
     EXPECT_NE(mkdtemp(directory), nullptr);
-    const std::string out = std::string(directory) + "/out";
-    const std::string err = std::string(directory) + "/err";
+    directory_ = directory;
+    const std::string out = directory_ + "/out";
+    const std::string err = directory_ + "/err";
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     int pipeEnds[2] = {-1, -1};
@@ -85,34 +105,223 @@ ProgramRun RunProgram(std::vector<std::string> args, Pty* pty,
     posix_spawn_file_actions_adddup2(&files, pipeEnds[0], 0);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), LUMORA_PROGRAM);
+    // The program meets signals as a person's shell would start it, whatever
+    // the test runner blocked or ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const std::string path = program.empty() ? LUMORA_PROGRAM : program;
+    args.insert(args.begin(), path);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    ProgramRun run;
-    EXPECT_EQ(posix_spawn(&pid, LUMORA_PROGRAM, &files, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &files, &attributes, argv.data(), environ), 0) << path;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     close(pipeEnds[0]);
+}
+
+BackgroundProgram::~BackgroundProgram()
+{
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+bool BackgroundProgram::Running()
+{
+    if (pid_ <= 0) return false;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (pty != nullptr) {
-            const Bytes got = pty->Read(20);
-            run.wire.insert(run.wire.end(), got.begin(), got.end());
-        } else {
-            usleep(10000);
+    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return false;
+}
+
+void BackgroundProgram::Collect(int ms)
+{
+    if (pty_ == nullptr) {
+        usleep(static_cast<useconds_t>(ms) * 1000);
+        return;
+    }
+    const Bytes got = pty_->Read(ms);
+    run_.wire.insert(run_.wire.end(), got.begin(), got.end());
+}
+
+bool BackgroundProgram::WaitFor(const std::function<bool()>& done, int ms)
+{
+    const int64_t deadline = NowMs() + ms;
+    for (;;) {
+        if (done()) return true;
+        if (!Running() || NowMs() > deadline) return done();
+        Collect();
+    }
+}
+
+void BackgroundProgram::Signal(int signal)
+{
+    if (pid_ > 0) kill(pid_, signal);
+}
+
+ProgramRun BackgroundProgram::Finish(int ms)
+{
+    const int64_t deadline = NowMs() + ms;
+    while (Running()) {
+        if (NowMs() > deadline) {
+            ADD_FAILURE() << "the program did not end within " << ms << " ms; killed";
+            Signal(SIGKILL);
         }
-        if (whileRunning) whileRunning(run);
+        Collect();
     }
-    if (pty != nullptr) {
-        const Bytes rest = pty->Read(100);
-        run.wire.insert(run.wire.end(), rest.begin(), rest.end());
+    if (pty_ != nullptr) Collect(100);  // what the line still held
+    SoFar();
+    return run_;
+}
+
+const ProgramRun& BackgroundProgram::SoFar()
+{
+    run_.out = ReadFile(directory_ + "/out");
+    run_.err = ReadFile(directory_ + "/err");
+    return run_;
+}
+
+ProgramRun RunProgram(std::vector<std::string> args, Pty* pty,
+                      const std::function<void(const ProgramRun&)>& whileRunning, const std::string& input)
+{
+    BackgroundProgram program(std::move(args), pty, input);
+    while (program.Running()) {
+        program.Collect(pty != nullptr ? 20 : 10);
+        if (whileRunning) whileRunning(program.Collected());
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    std::filesystem::remove_all(directory);
-    return run;
+    return program.Finish();
+}
+
+ServingProgram::ServingProgram(std::vector<std::string> args, Pty* pty) : BackgroundProgram(std::move(args), pty)
+{
+    const std::string said = "lumora: serving LCDproc clients on ";
+    WaitFor([&] {
+        const std::string& out = SoFar().out;
+        const size_t at = out.find(said);
+        const size_t end = at == std::string::npos ? at : out.find('\n', at);
+        if (end == std::string::npos) return false;
+        const std::string address = out.substr(at + said.size(), end - at - said.size());
+        port_ = std::atoi(address.substr(address.rfind(':') + 1).c_str());
+        return true;
+    });
+}
+
+ProgramRun ServingProgram::Stop(int signal)
+{
+    Signal(signal);
+    return Finish();
+}
+
+ClientSocket::ClientSocket(int port, int receiveBuffer)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fd_ = fd;
+}
+
+ClientSocket::~ClientSocket() { Close(); }
+
+size_t ClientSocket::Send(std::string_view text)
+{
+    size_t sent = 0;
+    while (fd_ >= 0 && sent < text.size()) {
+        const ssize_t n = send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    return sent;
+}
+
+bool ClientSocket::Receive()
+{
+    while (fd_ >= 0 && !closed_) {
+        char buffer[4096];
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            received_.append(buffer, static_cast<size_t>(n));
+            total_ += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+        closed_ = true;  // the end of the stream, or a reset
+    }
+    return fd_ >= 0 && !closed_;
+}
+
+bool ClientSocket::Receive(int ms)
+{
+    if (fd_ >= 0 && !closed_) {
+        pollfd p{fd_, POLLIN, 0};
+        poll(&p, 1, ms);
+    }
+    return Receive();
+}
+
+std::optional<std::string> ClientSocket::NextLine()
+{
+    const size_t end = received_.find('\n');
+    if (end == std::string::npos) return std::nullopt;
+    std::string line = received_.substr(0, end);
+    received_.erase(0, end + 1);
+    return line;
+}
+
+std::optional<std::string> ClientSocket::WaitLine(int ms)
+{
+    const int64_t deadline = NowMs() + ms;
+    for (;;) {
+        if (auto line = NextLine()) return line;
+        const int64_t left = deadline - NowMs();
+        if (left <= 0 || !Receive(static_cast<int>(left))) return NextLine();
+    }
+}
+
+void ClientSocket::Close()
+{
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+void ClientSocket::Reset()
+{
+    if (fd_ < 0) return;
+    const linger abort{1, 0};  // an immediate close sends a reset
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    Close();
+}
+
+void WriteLcdprocConfig(const std::string& path, const std::vector<std::string>& screens)
+{
+    std::ofstream config(path);
+    config << "[lcdproc]\nReportToSyslog=false\n";
+    for (const char* screen : {"CPU", "Iface", "Memory", "Load", "TimeDate", "About", "SMP-CPU", "OldTime", "BigClock",
+                               "Uptime", "Battery", "CPUGraph", "ProcSize", "Disk", "MiniClock"}) {
+        const bool active = std::find(screens.begin(), screens.end(), screen) != screens.end();
+        config << "[" << screen << "]\nActive=" << (active ? "True" : "False") << "\n";
+    }
 }
 
 }  // namespace lumora::test

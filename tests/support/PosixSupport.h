@@ -1,15 +1,24 @@
 // Test pieces that need a POSIX system: a pseudo-terminal pair standing in
-// for a serial line, and a run of the program lumora with its output and what
-// it sent on such a line.
+// for a serial line, runs of the program lumora (to their end, or in the
+// background while the test plays the display and the clients) with their
+// output and what they sent on such a line, and a client socket.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TestSupport.h"
 
 namespace lumora::test {
+
+// How long a test waits for something that should happen: long enough for
+// a loaded machine, or a run under valgrind, never to be mistaken for a fault.
+constexpr int kPatienceMs = 60000;
 
 // A pseudo-terminal pair: the host opens the slave by its name under /dev
 // ("pts/N") as it would a serial port; the test plays the display on the master.
@@ -35,7 +44,7 @@ private:
 };
 
 struct ProgramRun {
-    int status = -1;
+    int status = -1;  // the exit status; -1 when a signal ended it
     std::string out;
     std::string err;
     Bytes wire;
@@ -43,11 +52,101 @@ struct ProgramRun {
 
 std::string ReadFile(const std::string& path);
 
+// A program started in the background (lumora unless another is named), with
+// input piped into its standard input and its output kept in files; with a
+// pty, what it sends on the line is collected whenever the test waits. One
+// still running when the object goes is killed.
+class BackgroundProgram {
+public:
+    explicit BackgroundProgram(std::vector<std::string> args, Pty* pty = nullptr, const std::string& input = "",
+                               const std::string& program = "");
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // Whether it still runs (once ended, its status is kept).
+    bool Running();
+    // Collects the line for a while: until it has been quiet for ms, or
+    // sleeps ms without a pty.
+    void Collect(int ms = 20);
+    // Collects until done() holds, the program ends or ms have passed; done()'s last answer.
+    bool WaitFor(const std::function<bool()>& done, int ms = kPatienceMs);
+    void Signal(int signal);
+    // Waits for its end (killing it after ms) and gives the whole run.
+    ProgramRun Finish(int ms = kPatienceMs);
+
+    // The run so far: what reached the line, and what it printed.
+    const ProgramRun& SoFar();
+    // What reached the line so far, the output files left unread.
+    const ProgramRun& Collected() const { return run_; }
+
+private:
+    Pty* pty_;
+    std::string directory_;
+    pid_t pid_ = -1;
+    ProgramRun run_;
+};
+
 // Runs the program to its end, with input piped into its standard input; with
 // a pty, collects what the program sent on it. whileRunning, when given, is
 // called with the run so far (what reached the line) as the program works.
 ProgramRun RunProgram(std::vector<std::string> args, Pty* pty = nullptr,
                       const std::function<void(const ProgramRun&)>& whileRunning = nullptr,
                       const std::string& input = "");
+
+// The program serving LCDproc clients (its arguments end with serve and
+// serve's options), watched until it says where it serves.
+class ServingProgram : public BackgroundProgram {
+public:
+    explicit ServingProgram(std::vector<std::string> args, Pty* pty = nullptr);
+    // The port it serves on; 0 when it ended, or never said, within the patience.
+    int Port() const { return port_; }
+    // A person stops it (SIGTERM, or SIGINT for Ctrl+C): the whole run.
+    ProgramRun Stop(int signal);
+
+private:
+    int port_ = 0;
+};
+
+// A client's TCP connection to 127.0.0.1, non-blocking once made. A small
+// receive buffer (in bytes; 0 for the system's) makes a client whose unread
+// replies pile up at the server rather than in its own kernel buffer.
+class ClientSocket {
+public:
+    explicit ClientSocket(int port, int receiveBuffer = 0);
+    ~ClientSocket();
+    ClientSocket(const ClientSocket&) = delete;
+    ClientSocket& operator=(const ClientSocket&) = delete;
+
+    bool Connected() const { return fd_ >= 0; }
+    // Sends what the socket takes now, up to all of text; how much it took
+    // (less when it is full or the server is gone).
+    size_t Send(std::string_view text);
+    // Takes what has arrived, without waiting. False once the server has
+    // closed the connection (or reset it).
+    bool Receive();
+    // Waits up to ms for something to arrive, then takes it.
+    bool Receive(int ms);
+    // The next whole line received, without its line end.
+    std::optional<std::string> NextLine();
+    // Waits up to ms for a whole line.
+    std::optional<std::string> WaitLine(int ms = kPatienceMs);
+    bool Closed() const { return closed_; }
+    size_t BytesReceived() const { return total_; }
+    // Closes the connection: in order, or reset (the client killed, its
+    // machine gone) so that the server's next read or write fails.
+    void Close();
+    void Reset();
+
+private:
+    int fd_ = -1;
+    std::string received_;
+    size_t total_ = 0;
+    bool closed_ = false;
+};
+
+// A configuration for Debian's lcdproc client in which only the named
+// screens are active (CPU, Memory, Uptime ...), written to path.
+void WriteLcdprocConfig(const std::string& path, const std::vector<std::string>& screens);
 
 }  // namespace lumora::test

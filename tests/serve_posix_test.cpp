@@ -1,0 +1,417 @@
+// lumora serve end to end: the program serving LCDproc clients (Debian's
+// lcdproc client, and the test's own over a socket) on a display that the test
+// plays on a pty or that the program emulates, stopped as a person stops it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "CrystalfontzEmulator.h"
+#include "MatrixOrbitalEmulator.h"
+#include "TerminalView.h"
+#include "support/PosixSupport.h"
+
+namespace lumora::test {
+namespace {
+
+const std::string kBar = "\xE2\x94\x82";  // the sides of a drawn display
+const std::string kClosingHeron = "FE 58 FE 46";
+const char* const kLcdproc = "/usr/bin/lcdproc";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;  // a line still being written
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The rows of the last whole display drawn among lines (a terminal view's
+// frames), without their sides.
+std::vector<std::string> LastRows(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> rows;
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (lines[i].rfind("\xE2\x94\x94", 0) != 0) continue;  // the bottom corner
+        size_t top = i;
+        while (top > 0 && lines[top - 1].rfind(kBar, 0) == 0) --top;
+        for (size_t r = top; r < i; ++r)
+            rows.push_back(lines[r].substr(kBar.size(), lines[r].size() - 2 * kBar.size()));
+        return rows;
+    }
+    return rows;
+}
+
+// Whether a row shows a custom character: the circled digits heron's
+// emulator draws them as, or the shades of the others.
+bool ShowsCustomCharacter(const std::string& row)
+{
+    for (const char* glyph :
+         {"\xE2\x93\xAA", "\xE2\x91\xA0", "\xE2\x91\xA1", "\xE2\x91\xA2", "\xE2\x91\xA3", "\xE2\x91\xA4",
+          "\xE2\x91\xA5", "\xE2\x91\xA6", "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x96\x88"})
+        if (row.find(glyph) != std::string::npos) return true;
+    return false;
+}
+
+// A display served by the program, as the test sees it: an emulator fed
+// with what reached the pty, or the program's own drawing of its emulated
+// display (--port sim) on its standard output.
+struct ServedDisplay {
+    std::vector<std::string> options;  // "PTY" stands for the pty's name
+    std::function<std::unique_ptr<sim::Emulator>()> emulator;
+    std::string closing;  // what the driver sends last, in hex
+};
+
+const ServedDisplay kHeron = {{"--driver", "heron", "--model", "LK204", "--port", "PTY"},
+                              [] { return std::make_unique<sim::MatrixOrbitalEmulator>("LK204", 20, 4); },
+                              kClosingHeron};
+// kestrel's closing sends nothing: the port is let go.
+const ServedDisplay kKestrel = {{"--driver", "kestrel", "--model", "634SG", "--port", "PTY"},
+                                [] { return std::make_unique<sim::CrystalfontzEmulator>("634SG", 20, 4); },
+                                ""};
+const ServedDisplay kWren = {{"--driver", "wren", "--size", "20x4", "--port", "sim", "--profile", "wren-serve",
+                              "--setting", "ParallelStrobeDelay=0", "--setting", "ParallelCommandDelay=0"},
+                             nullptr,
+                             ""};
+
+// The program's arguments for a served display, and what it shows as time goes.
+class DisplayWatch {
+public:
+    DisplayWatch(const ServedDisplay& display, Pty& pty)
+    {
+        args_ = display.options;
+        for (std::string& word : args_)
+            if (word == "PTY") word = pty.Name();
+        onPty_ = display.emulator != nullptr;
+        if (onPty_) emulator_ = display.emulator();
+    }
+    std::vector<std::string> Args(const std::vector<std::string>& serve) const
+    {
+        std::vector<std::string> args = args_;
+        args.insert(args.end(), serve.begin(), serve.end());
+        return args;
+    }
+    bool OnPty() const { return onPty_; }
+
+    // The rows the display shows now.
+    std::vector<std::string> Rows(BackgroundProgram& program)
+    {
+        if (!onPty_) return LastRows(Lines(program.SoFar().out));
+        const Bytes& wire = program.Collected().wire;
+        emulator_->Receive(wire.data() + fed_, wire.size() - fed_);
+        fed_ = wire.size();
+        return LastRows(sim::DrawFrame(*emulator_, ""));
+    }
+
+private:
+    std::vector<std::string> args_;
+    bool onPty_ = false;
+    std::unique_ptr<sim::Emulator> emulator_;
+    size_t fed_ = 0;
+};
+
+// Debian's lcdproc client with the screens given, on a configuration of its own.
+class LcdprocClient {
+public:
+    LcdprocClient(int port, const std::vector<std::string>& screens, const std::vector<std::string>& letters)
+    {
+        char directory[] = "/tmp/lumora-lcdproc-XXXXXX";
+        EXPECT_NE(mkdtemp(directory), nullptr);
+        directory_ = directory;
+        WriteLcdprocConfig(directory_ + "/lcdproc.conf", screens);
+        std::vector<std::string> args = {"-f",        "-c", directory_ + "/lcdproc.conf", "-s",
+                                         "127.0.0.1", "-p", std::to_string(port)};
+        args.insert(args.end(), letters.begin(), letters.end());
+        program_ = std::make_unique<BackgroundProgram>(args, nullptr, "", kLcdproc);
+    }
+    ~LcdprocClient()
+    {
+        program_.reset();
+        std::filesystem::remove_all(directory_);
+    }
+
+private:
+    std::string directory_;
+    std::unique_ptr<BackgroundProgram> program_;
+};
+
+// Keeps a core busy while it lives, so that the CPU screen's bar has
+// something to show on a machine that is otherwise idle.
+class BusyCore {
+public:
+    BusyCore()
+        : thread_([this] {
+              volatile unsigned long spins = 0;
+              while (!stop_) spins = spins + 1;
+          })
+    {
+    }
+    ~BusyCore()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// ---- Real clients ----------------------------------------------------------------
+
+// lcdproc's CPU, memory and uptime screens: each is shown with its labels in
+// turn, the CPU screen's bar is drawn with custom characters and moves, and
+// SIGTERM ends the server in order.
+void ExpectLcdprocScreensInTurn(const ServedDisplay& display)
+{
+    if (access(kLcdproc, X_OK) != 0) GTEST_SKIP() << kLcdproc << " is not installed (make deps-clients)";
+    // What each screen shows: its title, and labels on the rows below.
+    const std::map<std::string, std::vector<std::string>> kScreens = {
+        {"CPU", {"Usr", "Nice", "Sys", "Idle"}},
+        {"MEM", {"Totl", "Free"}},
+        {"UPTIME", {"days", "Linux"}},
+    };
+    Pty pty;
+    DisplayWatch watch(display, pty);
+    ServingProgram program(watch.Args({"serve", "--listen", "127.0.0.1:0"}), watch.OnPty() ? &pty : nullptr);
+    ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+    LcdprocClient client(program.Port(), {"CPU", "Memory", "Uptime"}, {"C", "M", "U"});
+    BusyCore busy;
+
+    std::set<std::string> seen;     // the screens seen with their labels
+    std::set<std::string> cpuBars;  // the CPU bar's row, each way it was drawn
+    std::string history;            // each different picture, for a failure
+    std::vector<std::string> last;
+    program.WaitFor([&] {
+        const std::vector<std::string> rows = watch.Rows(program);
+        if (rows.size() != 4 || rows == last) return false;
+        last = rows;
+        if (history.size() < 20000)
+            for (const std::string& row : rows) history += row + "\n";
+        for (const auto& [title, labels] : kScreens) {
+            if (rows[0].find(title) == std::string::npos) continue;
+            bool labelled = true;
+            for (const std::string& label : labels)
+                labelled = labelled && (rows[1] + rows[2] + rows[3]).find(label) != std::string::npos;
+            if (labelled) seen.insert(title);
+            // The bar between "0%" and "100%" on the last row.
+            if (title == "CPU" && ShowsCustomCharacter(rows[3].substr(0, rows[3].rfind("100%"))))
+                cpuBars.insert(rows[3]);
+        }
+        return seen.size() == kScreens.size() && cpuBars.size() >= 2;
+    });
+    // One screen at a time: all three seen means they took turns.
+    EXPECT_EQ(seen.size(), kScreens.size()) << history;
+    EXPECT_GE(cpuBars.size(), 2u) << "the CPU bar was not drawn, or never moved\n" << history;
+
+    const ProgramRun run = program.Stop(SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (watch.OnPty()) {
+        const std::string wire = Hex(run.wire);
+        EXPECT_EQ(wire.substr(wire.size() - display.closing.size()), display.closing);
+    }
+}
+
+// One test a display, so that they can run side by side.
+TEST(ServeLcdproc, ShowsTheClientsScreensInTurnOnAMatrixOrbital) { ExpectLcdprocScreensInTurn(kHeron); }
+TEST(ServeLcdproc, ShowsTheClientsScreensInTurnOnACrystalfontz) { ExpectLcdprocScreensInTurn(kKestrel); }
+TEST(ServeLcdproc, ShowsTheClientsScreensInTurnOnAnHD44780) { ExpectLcdprocScreensInTurn(kWren); }
+
+// ---- The test's own clients ----------------------------------------------------
+
+// The next line for the client, the program's line drained meanwhile.
+std::optional<std::string> NextLine(BackgroundProgram& program, ClientSocket& client)
+{
+    std::optional<std::string> line;
+    program.WaitFor([&] {
+        if (!(line = client.NextLine())) client.Receive();
+        return line.has_value() || client.Closed();
+    });
+    return line ? line : client.NextLine();
+}
+
+// Sends the commands and reads until the line expected has come and every
+// reply has been read (the info line, asked last, is the last reply),
+// expecting nothing but success besides.
+void SayUntil(BackgroundProgram& program, ClientSocket& client, const std::string& commands, const std::string& until)
+{
+    client.Send(commands);
+    bool came = false;
+    for (;;) {
+        const std::optional<std::string> line = NextLine(program, client);
+        ASSERT_TRUE(line) << "no '" << until << "'";
+        if (line->rfind("lumora ", 0) == 0) return;  // the info line
+        if (*line == until) {
+            ASSERT_FALSE(came) << *line;
+            came = true;
+            client.Send("info\n");
+            continue;
+        }
+        ASSERT_TRUE(*line == "success" || line->rfind("connect LCDproc", 0) == 0) << *line;
+    }
+}
+
+// The keypad's bytes (the test plays a heron LK204) reach the client that
+// reserved their keys, by the key map and the --key bindings; Left and Right,
+// when nobody reserved them, step through the screens.
+TEST(ServeKeys, ReachTheClientThatReservedThemOrStepThroughTheScreens)
+{
+    Pty pty;
+    ServingProgram program({"--driver", "heron", "--model", "LK204", "--port", pty.Name(), "serve", "--listen",
+                            "127.0.0.1:0", "--key", "A=Select", "--key", "0x47=Up"},
+                           &pty);
+    ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+    ClientSocket client(program.Port());
+    ASSERT_TRUE(client.Connected());
+    // Two screens that stay until a key moves them on.
+    SayUntil(program, client,
+             "hello\nscreen_add one\nscreen_set one -duration 100000\nscreen_add two\n"
+             "screen_set two -duration 100000\nclient_add_key Select Up Down\nkey_add one Enter\n",
+             "listen one");
+    const struct {
+        unsigned char byte;
+        std::vector<std::string> lines;  // what the client hears, in order
+    } presses[] = {
+        {'A', {"key Select"}},                // bound with --key A=Select
+        {'G', {"key Up"}},                    // bound with --key 0x47=Up
+        {'B', {"key Down"}},                  // B is Down unless bound otherwise
+        {'E', {"key Enter"}},                 // the shown screen's own key
+        {'D', {"ignore one", "listen two"}},  // Right, reserved by nobody
+        {'E', {}},                            // Enter is screen one's: nothing now
+        {'F', {}},                            // Escape: the server's (it has no menu)
+        {'C', {"ignore two", "listen one"}},  // Left, back again
+        {'E', {"key Enter"}},
+    };
+    for (const auto& press : presses) {
+        pty.Send({press.byte});
+        for (const std::string& expected : press.lines) {
+            const std::optional<std::string> line = NextLine(program, client);
+            ASSERT_TRUE(line) << "pressed " << press.byte << ", expected " << expected;
+            EXPECT_EQ(*line, expected) << "pressed " << press.byte;
+        }
+    }
+    EXPECT_EQ(program.Stop(SIGTERM).status, 0);
+}
+
+// ---- Stopping --------------------------------------------------------------------
+
+std::string ProfilePath(const std::string& profile)
+{
+    return std::string(std::getenv("XDG_CONFIG_HOME")) + "/lumora/" + profile + ".conf";
+}
+
+// A person stops the server at once, or while a client's screen shows: the
+// display closes with its own sequence and the settings are saved.
+TEST(ServeStop, SigtermAndSigintCloseTheDisplayAndSaveTheSettings)
+{
+    const struct {
+        int signal;
+        bool withClient;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}, {SIGINT, true}};
+    for (const auto& c : cases) {
+        const std::string profile = "serve-stop-" + std::to_string(c.signal) + (c.withClient ? "-client" : "");
+        SCOPED_TRACE(profile);
+        std::filesystem::remove(ProfilePath(profile));
+        Pty pty;
+        ServingProgram program({"--driver", "heron", "--model", "LK204", "--port", pty.Name(), "--profile", profile,
+                                "serve", "--listen", "127.0.0.1:0"},
+                               &pty);
+        ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+        std::unique_ptr<ClientSocket> client;
+        if (c.withClient) {
+            client = std::make_unique<ClientSocket>(program.Port());
+            SayUntil(program, *client, "hello\nscreen_add s\nwidget_add s w string\nwidget_set s w 1 2 {Going}\n",
+                     "listen s");
+        }
+        // Right after it said it serves, or once the client's screen is up.
+        const ProgramRun run = program.Stop(c.signal);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::string wire = Hex(run.wire);
+        EXPECT_EQ(wire.substr(wire.size() - kClosingHeron.size()), kClosingHeron) << wire;
+        EXPECT_NE(ReadFile(ProfilePath(profile)).find("DebounceTime = 52"), std::string::npos);
+        if (client) {
+            EXPECT_EQ(client->WaitLine(), std::nullopt);
+            EXPECT_TRUE(client->Closed());
+        }
+    }
+}
+
+// An address the server cannot have is refused before the display is opened.
+TEST(ServeStop, AnAddressThatCannotBeHadIsSaidInOneLineAndNothingIsSent)
+{
+    // A port of this machine that another program listens on.
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    socklen_t size = sizeof address;
+    getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string taken = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    const struct {
+        std::string listen;
+        std::string says;
+    } cases[] = {
+        {taken, "lumora: cannot listen on " + taken + ": Address already in use"},
+        // An address of no interface here (TEST-NET-1).
+        {"192.0.2.1:0", "lumora: cannot listen on 192.0.2.1:0: "},
+    };
+    for (const auto& c : cases) {
+        Pty pty;
+        const ProgramRun run = RunProgram(
+            {"--driver", "heron", "--model", "LK204", "--port", pty.Name(), "serve", "--listen", c.listen}, &pty);
+        EXPECT_EQ(run.status, 1) << c.listen;
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(Hex(run.wire), "") << c.listen;
+        EXPECT_EQ(run.out, "") << c.listen;
+    }
+    close(holder);
+}
+
+// The display is unplugged while the server runs, idle or drawing a
+// client's screen that changes.
+TEST(ServeStop, AnUnpluggedDisplayEndsTheServerWithStatus1)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "while a client draws" : "idle");
+        Pty pty;
+        ServingProgram program(
+            {"--driver", "heron", "--model", "LK204", "--port", pty.Name(), "serve", "--listen", "127.0.0.1:0"}, &pty);
+        ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+        ClientSocket client(program.Port());
+        if (busy) {
+            SayUntil(program, client, "hello\nscreen_add s\nwidget_add s w scroller\n", "listen s");
+            client.Send("widget_set s w 1 1 20 1 m 1 {Going, going, gone}\n");
+        }
+        // Once the server's screen (or the client's) has reached the line.
+        ASSERT_TRUE(program.WaitFor([&] { return program.Collected().wire.size() > 40; }));
+        pty.HangUp();
+        const ProgramRun run = program.Finish();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("lumora: lost the display: port " + pty.Name()), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace lumora::test
