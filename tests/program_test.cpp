@@ -151,5 +151,108 @@ TEST(CommandLine, TextAfterTheActionsMayLookLikeAnOption)
     EXPECT_EQ(o.actions[0].text, "--help");
 }
 
+
+// serve comes last; its options may stand before the actions or after it.
+TEST(CommandLine, ReadsServeAndWhereItListens)
+{
+    const struct {
+        std::vector<const char*> words;
+        std::string host;
+        int port;
+        size_t actions;
+    } cases[] = {
+        {{"--driver", "heron", "serve"}, "127.0.0.1", 13666, 1},  // the default
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1:13667"}, "127.0.0.1", 13667, 1},
+        {{"--driver", "heron", "--listen", "0.0.0.0:13666", "serve"}, "0.0.0.0", 13666, 1},
+        {{"--driver", "heron", "serve", "--listen=localhost:0"}, "localhost", 0, 1},
+        {{"--driver", "heron", "serve", "--listen", "[::1]:13668"}, "::1", 13668, 1},
+        {{"--driver", "heron", "serve", "--listen", "[fe80::1%eth0]:65535"}, "fe80::1%eth0", 65535, 1},
+        {{"--driver", "heron", "serve", "--listen", "13669"}, "127.0.0.1", 13669, 1},           // the port alone
+        {{"--driver", "heron", "--listen", "1", "serve", "--listen", "2"}, "127.0.0.1", 2, 1},  // the last says
+        {{"--driver", "heron", "clear", "write", "0", "0", "Hi", "serve"}, "127.0.0.1", 13666, 3},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.words, o, error)) << c.host << ": " << error;
+        const ListenAddress address = o.listen.value_or(ListenAddress{});
+        EXPECT_EQ(address.host, c.host);
+        EXPECT_EQ(address.port, c.port) << c.host;
+        ASSERT_EQ(o.actions.size(), c.actions) << c.host;
+        EXPECT_EQ(o.actions.back().kind, Action::Kind::Serve) << c.host;
+    }
+}
+
+// --key BYTE=NAME: the byte as the character itself or as a number; a
+// single digit is the character, and '=' may be bound too.
+TEST(CommandLine, ReadsServesKeyBindingsInOrder)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--driver", "heron", "--key", "A=Select", "serve", "--key", "0x41=Up", "--key=66=Enter", "--key",
+                       "7=Down", "--key", "==Escape", "--key", "0x00=Left", "--key", "255=F1"},
+                      o, error))
+        << error;
+    std::vector<std::pair<int, std::string>> keys;
+    for (const KeyBinding& key : o.keys) keys.emplace_back(key.byte, key.name);
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::pair<int, std::string>>{
+            {'A', "Select"}, {'A', "Up"}, {'B', "Enter"}, {'7', "Down"}, {'=', "Escape"}, {0, "Left"}, {255, "F1"}}));
+}
+
+TEST(CommandLine, RefusesServeOptionsItCannotUse)
+{
+    const std::string listen = "--listen takes [HOST:]PORT";
+    const std::string key = "--key takes BYTE=NAME";
+    const std::string longName = "A=" + std::string(65, 'k');  // a name of at most 64 characters
+    const struct {
+        std::vector<const char*> words;
+        std::string reason;
+    } cases[] = {
+        // serve runs until it is stopped: nothing can follow it.
+        {{"--driver", "heron", "serve", "clear"}, "'serve' must be the last action"},
+        {{"--driver", "heron", "serve", "--listen", "1", "info"}, "'serve' must be the last action"},
+        {{"--driver", "heron", "serve", "serve"}, "'serve' must be the last action"},
+        // Its options without it.
+        {{"--driver", "heron", "--listen", "1", "clear"}, "--listen is for the action 'serve'"},
+        {{"--driver", "heron", "--key", "A=Up", "clear"}, "--key is for the action 'serve'"},
+        {{"--driver", "heron", "clear", "--listen", "1"}, "unknown action '--listen'"},
+        {{"--driver", "heron", "serve", "--listen"}, "--listen needs a value"},
+        {{"--driver", "heron", "serve", "--key"}, "--key needs a value"},
+        // Ports and addresses.
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1:65536"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1:-1"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1:"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1:0x50"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1: 80"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "127.0.0.1:http"}, listen},
+        {{"--driver", "heron", "serve", "--listen", ":80"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "[::1]80"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "[::1]"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "[]:80"}, listen},
+        {{"--driver", "heron", "serve", "--listen", "my host:80"}, listen},
+        {{"--driver", "heron", "serve", "--listen", ""}, listen},
+        // Key bindings.
+        {{"--driver", "heron", "serve", "--key", "A"}, key},
+        {{"--driver", "heron", "serve", "--key", "A="}, key},
+        {{"--driver", "heron", "serve", "--key", "=Up"}, key},
+        {{"--driver", "heron", "serve", "--key", "AB=Up"}, key},
+        {{"--driver", "heron", "serve", "--key", "256=Up"}, key},
+        {{"--driver", "heron", "serve", "--key", "-1=Up"}, key},
+        {{"--driver", "heron", "serve", "--key", "0x1G=Up"}, key},
+        {{"--driver", "heron", "serve", "--key", "A=Two words"}, key},
+        {{"--driver", "heron", "serve", "--key", "A=Up\tDown"}, key},
+        {{"--driver", "heron", "serve", "--key", "A=\xC3\xA9"}, key},  // one word, but not plain ASCII
+        {{"--driver", "heron", "serve", "--key", longName.c_str()}, key},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.words, o, error)) << c.reason << " (" << c.words.back() << ")";
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "said: " << error << "\nexpected: " << c.reason;
+    }
+}
+
 }  // namespace
 }  // namespace lumora::app
