@@ -108,7 +108,9 @@ private:
             const size_t take = end != nullptr ? static_cast<size_t>(end - bytes) : count;
             if (!dropping_) {
                 partial_.append(bytes, take);
-                if (partial_.size() > kMaxLineBytes) {
+                // A CR that may come before the LF belongs to the line's end.
+                const bool endsInCR = !partial_.empty() && partial_.back() == '\r';
+                if (partial_.size() - (endsInCR ? 1 : 0) > kMaxLineBytes) {
                     partial_.clear();
                     dropping_ = true;
                     Queue(kLineTooLong);
@@ -133,30 +135,29 @@ private:
         sending_.swap(outbox_);
         outbox_.clear();
         writing_ = true;
-        asio::async_write(socket_, asio::buffer(sending_),
-                          [self = shared_from_this()](asio::error_code error, size_t) {
-                              self->writing_ = false;
-                              self->sending_.clear();
-                              if (self->closed_) return;
-                              if (error) {
-                                  self->Close();
-                                  return;
-                              }
-                              if (!self->outbox_.empty())
-                                  self->Write();
-                              else if (self->closing_)
-                                  self->Close();
-                          });
+        asio::async_write(socket_, asio::buffer(sending_), [self = shared_from_this()](asio::error_code error, size_t) {
+            self->writing_ = false;
+            self->sending_.clear();
+            if (self->closed_) return;
+            if (error) {
+                self->Close();
+                return;
+            }
+            if (!self->outbox_.empty())
+                self->Write();
+            else if (self->closing_)
+                self->Close();
+        });
     }
 
     Impl& owner_;
     tcp::socket socket_;
     int id_;
     std::array<char, kReadChunk> buffer_{};
-    std::string partial_;   // the line arriving
+    std::string partial_;    // the line arriving
     bool dropping_ = false;  // the rest of an over-long line is being dropped
-    std::string outbox_;    // replies not yet handed to the socket
-    std::string sending_;   // replies being written
+    std::string outbox_;     // replies not yet handed to the socket
+    std::string sending_;    // replies being written
     bool writing_ = false;
     bool closing_ = false;
     bool closed_ = false;
@@ -212,8 +213,8 @@ Connections::~Connections()
 
 bool Connections::Listen(const std::string& host, int port, std::string& error)
 {
-    const std::string where = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-                              std::to_string(port);
+    const std::string where =
+        (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
     asio::error_code failure;
     tcp::resolver resolver(impl_->io);
     const auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, failure);

@@ -1,0 +1,249 @@
+// The display server's sockets held to their rules, in one process: the
+// server and its connections are served from the test's thread between the
+// moves of the test's own clients, so that every case is played out in the
+// same order each time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Connections.h"
+#include "Server.h"
+#include "support/PosixSupport.h"
+
+namespace lumora::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ServedClients : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(connections.Listen("127.0.0.1", 0, error)) << error;
+        const std::string address = connections.Address();
+        port = std::atoi(address.substr(address.rfind(':') + 1).c_str());
+        connections.Attach(&server);
+    }
+    void TearDown() override { connections.Attach(nullptr); }
+
+    // Serves the sockets until done() holds; false if it never did.
+    bool ServeUntil(const std::function<bool()>& done, int ms = kPatienceMs)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            connections.Serve(1);
+        }
+        return true;
+    }
+
+    // The next line the client gets, served meanwhile; none when the
+    // connection closed first.
+    std::optional<std::string> NextLine(ClientSocket& client)
+    {
+        std::optional<std::string> line;
+        ServeUntil([&] {
+            if (!(line = client.NextLine())) client.Receive();
+            return line.has_value() || client.Closed();
+        });
+        return line ? line : client.NextLine();
+    }
+
+    // A client that has said hello.
+    std::unique_ptr<ClientSocket> Greeted(int receiveBuffer = 0)
+    {
+        auto client = std::make_unique<ClientSocket>(port, receiveBuffer);
+        EXPECT_TRUE(client->Connected());
+        client->Send("hello\n");
+        const std::optional<std::string> line = NextLine(*client);
+        EXPECT_EQ(line.value_or("(none)").rfind("connect LCDproc", 0), 0u) << line.value_or("(none)");
+        return client;
+    }
+
+    // Each command's answer, in order.
+    void ExpectAnswers(ClientSocket& client, const std::string& commands, const std::vector<std::string>& answers)
+    {
+        client.Send(commands);
+        for (const std::string& answer : answers) EXPECT_EQ(NextLine(client).value_or("(closed)"), answer) << commands;
+    }
+
+    server::DisplayInfo display{20, 4, "a test display", 0};
+    server::Connections connections;
+    server::Server server{display, connections};
+    int port = 0;
+};
+
+TEST_F(ServedClients, SixtyFourAtOnceAndTheNextIsToldToComeBackLater)
+{
+    std::vector<std::unique_ptr<ClientSocket>> clients;
+    for (size_t i = 0; i < server::kMaxClients; ++i) clients.push_back(Greeted());
+    EXPECT_EQ(server.ClientCount(), server::kMaxClients);
+
+    ClientSocket refused(port);
+    ASSERT_TRUE(refused.Connected());
+    const std::optional<std::string> told = NextLine(refused);
+    EXPECT_EQ(told.value_or("(none)").rfind("huh? too many clients", 0), 0u) << told.value_or("(none)");
+    ASSERT_TRUE(ServeUntil([&] { return !refused.Receive(); })) << "the 65th was not closed";
+    EXPECT_EQ(server.ClientCount(), server::kMaxClients);
+
+    // The first and the last are still served; once one leaves there is room.
+    ExpectAnswers(*clients.front(), "noop\n", {"success"});
+    ExpectAnswers(*clients.back(), "noop\n", {"success"});
+    clients.front()->Send("bye\n");
+    ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() < server::kMaxClients; }));
+    Greeted();
+}
+
+// Unread replies pile up at the server up to 64 KiB; a client that leaves
+// more unread is dropped, while the others are served all along.
+TEST_F(ServedClients, AClientThatNeverReadsIsDroppedPastItsLimitAndTheOthersAreServed)
+{
+    auto reader = Greeted();
+    // The flooder's kernel takes in little: what it does not read stays at the server.
+    auto flooder = Greeted(4096);
+    std::string burst;
+    for (int i = 0; i < 512; ++i) burst += "noop\n";
+    size_t sent = 0;
+    int readerAnswers = 0;
+    ASSERT_TRUE(ServeUntil([&] {
+        if (server.ClientCount() < 2) return true;
+        sent += flooder->Send(burst);
+        // The other client asks too, and is answered.
+        reader->Send("noop\n");
+        if (NextLine(*reader) == "success") ++readerAnswers;
+        return false;
+    })) << "the flooder was never dropped after "
+        << sent / 5 << " requests";
+    // Each noop is answered "success\n": it was dropped only past 64 KiB of replies.
+    EXPECT_GT(sent / 5 * 8, server::kMaxUnreadBytes);
+    EXPECT_GT(readerAnswers, 0);
+    EXPECT_EQ(connections.ClientCount(), 1u);
+    ExpectAnswers(*reader, "noop\n", {"success"});
+    ServeUntil([&] { return !flooder->Receive(); });
+    EXPECT_TRUE(flooder->Closed());
+}
+
+TEST_F(ServedClients, AClientThatReadsLateWithinItsLimitIsKept)
+{
+    auto client = Greeted(4096);
+    // 4000 answers (32 kB) wait unread, then a screen marks that all were made.
+    std::string requests;
+    for (int i = 0; i < 4000; ++i) requests += "noop\n";
+    requests += "screen_add marker\n";
+    size_t sent = 0;
+    ASSERT_TRUE(ServeUntil([&] {
+        sent += client->Send(std::string_view(requests).substr(sent));
+        return server.ScreenCount() == 1;
+    }));
+    int answers = 0;
+    while (answers < 4001) {
+        const std::optional<std::string> line = NextLine(*client);
+        ASSERT_EQ(line.value_or("(closed)"), "success") << "answer " << answers;
+        ++answers;
+    }
+    EXPECT_EQ(server.ClientCount(), 1u);
+}
+
+// A line of more than 8 KiB (without its line end) is answered once and
+// dropped, however it arrives; the next line is served.
+TEST_F(ServedClients, ALineOverEightKiBIsRefusedOnceAndTheNextLineWorks)
+{
+    const std::string longest = "noop" + std::string(server::kMaxLineBytes - 4, ' ');  // 8192 bytes
+    const std::string tooLong = "huh? line too long (over 8192 bytes); dropped";
+    const struct {
+        const char* what;
+        std::string sent;
+        size_t piece;  // sent in pieces of this many bytes, served between them
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"8 KiB exactly", longest + "\nnoop\n", 100000, {"success", "success"}},
+        {"8 KiB exactly, CR LF", longest + "\r\nnoop\r\n", 100000, {"success", "success"}},
+        {"one byte more", longest + " \nnoop\n", 100000, {tooLong, "success"}},
+        {"one byte more, CR LF", longest + " \r\nnoop\n", 100000, {tooLong, "success"}},
+        {"a CR inside", longest + "\r \nnoop\n", 100000, {tooLong, "success"}},
+        {"in small pieces", std::string(9000, 'x') + "\nnoop\n", 64, {tooLong, "success"}},
+        {"a megabyte", std::string(1 << 20, 'x') + "\nnoop\n", 100000, {tooLong, "success"}},
+        {"two in a row",
+         std::string(9000, 'x') + "\n" + std::string(9000, 'y') + "\nnoop\n",
+         100000,
+         {tooLong, tooLong, "success"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto client = Greeted();
+        for (size_t at = 0; at < c.sent.size();) {
+            const std::string_view piece = std::string_view(c.sent).substr(at, c.piece);
+            at += client->Send(piece);
+            connections.Serve(1);
+        }
+        for (const std::string& answer : c.answers) EXPECT_EQ(NextLine(*client).value_or("(closed)"), answer);
+        ExpectAnswers(*client, "noop\n", {"success"});  // nothing more was waiting
+    }
+}
+
+// A client killed in the middle of a command (half a line, then its socket
+// closed, or reset as when its machine goes away): its screens and keys go
+// with it.
+TEST_F(ServedClients, AClientKilledMidCommandLeavesNothingBehind)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        auto client = Greeted();
+        ExpectAnswers(*client,
+                      "screen_add s\nwidget_add s w string\nclient_add_key -exclusively Up\nwidget_set s w 1 1 {Hal",
+                      {"success", "success", "success"});
+        ASSERT_EQ(server.ScreenCount(), 1u);
+        reset ? client->Reset() : client->Close();
+        ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == 0; }));
+        EXPECT_EQ(server.ClientCount(), 0u);
+        EXPECT_EQ(server.ScreenCount(), 0u);
+        // Up is free again for another client.
+        auto next = Greeted();
+        ExpectAnswers(*next, "client_add_key -exclusively Up\nbye\n", {"success"});
+        ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == 0; }));
+    }
+}
+
+// Sessions that come and go (connect, hello, a screen, bye) leave no
+// descriptors and no heap behind, the first round apart (Asio keeps a few
+// blocks for reuse).
+TEST_F(ServedClients, TenThousandSessionsLeaveNothingBehind)
+{
+    constexpr int kSessions = 10000;
+    constexpr int kAtOnce = 10;
+    auto round = [&] {
+        std::vector<std::unique_ptr<ClientSocket>> clients;
+        for (int i = 0; i < kAtOnce; ++i) {
+            clients.push_back(std::make_unique<ClientSocket>(port));
+            clients.back()->Send("hello\nscreen_add s\nwidget_add s w string\nbye\n");
+        }
+        // Each hears its greeting and two answers, then the server closes it.
+        const bool ended = ServeUntil([&] {
+            for (auto& client : clients)
+                if (client->Receive()) return false;
+            return connections.ClientCount() == 0;
+        });
+        for (auto& client : clients) {
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(client->NextLine().value_or("").rfind("connect LCDproc", 0), 0u);
+            EXPECT_EQ(client->NextLine(), "success");
+            EXPECT_EQ(client->NextLine(), "success");
+            EXPECT_EQ(client->NextLine(), std::nullopt);
+        }
+    };
+    round();
+    const ResourceUse before = MeasureResources();
+    for (int i = kAtOnce; i < kSessions && !testing::Test::HasFailure(); i += kAtOnce) round();
+    EXPECT_EQ(MeasureResources(), before) << "after " << kSessions << " sessions";
+    EXPECT_EQ(server.ClientCount(), 0u);
+    EXPECT_EQ(server.ScreenCount(), 0u);
+}
+
+}  // namespace
+}  // namespace lumora::test
