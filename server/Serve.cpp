@@ -14,6 +14,9 @@ namespace lumora::server {
 namespace {
 
 constexpr int64_t kFrameMs = 1000 / kFramesPerSecond;
+// However late the frames (a display slower than they come), the clients are
+// served at least this long between them.
+constexpr int64_t kLeastServeMs = 1;
 // The longest event a driver sends (a key is one byte).
 constexpr int kEventBytes = 64;
 
@@ -96,7 +99,8 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
         }
         // Clients are served as their lines come; the display between frames
         // every step.
-        connections.Serve(static_cast<int>(std::min<int64_t>(step, nextFrame - DisplayDevice::MonotonicMs())));
+        const int64_t untilFrame = nextFrame - DisplayDevice::MonotonicMs();
+        connections.Serve(static_cast<int>(std::max(kLeastServeMs, std::min<int64_t>(step, untilFrame))));
         upkeep.Tick();
         char event[kEventBytes];
         while (NextEvent(event, sizeof event)) {

@@ -309,6 +309,25 @@ TEST(ServeKeys, ReachTheClientThatReservedThemOrStepThroughTheScreens)
     EXPECT_EQ(program.Stop(SIGTERM).status, 0);
 }
 
+// A display slower than the frames (wren waiting 10 ms after each transfer,
+// a marquee moving every cell of a row each frame): clients are still served.
+TEST(ServeSlowDisplay, ClientsAreAnsweredWhileEachFrameTakesLongerThanItsTurn)
+{
+    ServingProgram program({"--driver", "wren", "--size", "20x4", "--port", "sim", "--profile", "wren-slow",
+                            "--setting", "ParallelCommandDelay=10", "serve", "--listen", "127.0.0.1:0"});
+    ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+    ClientSocket client(program.Port());
+    SayUntil(program, client,
+             "hello\nscreen_add s\nwidget_add s w scroller\n"
+             "widget_set s w 1 1 20 1 m 1 {The quick brown fox jumps over the lazy dog}\n",
+             "listen s");
+    for (int i = 0; i < 3; ++i) {
+        client.Send("noop\n");
+        EXPECT_EQ(NextLine(program, client).value_or("(none)"), "success");
+    }
+    EXPECT_EQ(program.Stop(SIGTERM).status, 0);
+}
+
 // ---- Stopping --------------------------------------------------------------------
 
 std::string ProfilePath(const std::string& profile)
