@@ -79,6 +79,46 @@ protected:
     int port = 0;
 };
 
+// Where the server listens, and how it says so: an IPv6 address in brackets.
+TEST(Listening, OnIPv4AndIPv6AddressesAndNames)
+{
+    const struct {
+        const char* host;
+        const char* said;     // the address it gives, before the port
+        const char* connect;  // where a client reaches it
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1:", "127.0.0.1"},
+        {"::1", "[::1]:", "::1"},
+        {"localhost", "", "127.0.0.1"},  // IPv4 or IPv6, as the resolver orders them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const server::DisplayInfo display;
+        server::Connections connections;
+        server::Server server(display, connections);
+        std::string error;
+        if (!connections.Listen(c.host, 0, error)) {
+            // A machine without IPv6 on its loopback says so, naming the address.
+            EXPECT_EQ(error.rfind(std::string("cannot listen on [") + c.host + "]:0: ", 0), 0u) << error;
+            continue;
+        }
+        connections.Attach(&server);
+        const std::string address = connections.Address();
+        EXPECT_EQ(address.rfind(c.said, 0), 0u) << address;
+        const bool v6 = address[0] == '[';
+        ClientSocket client(std::atoi(address.substr(address.rfind(':') + 1).c_str()), 0, v6 ? "::1" : c.connect);
+        ASSERT_TRUE(client.Connected()) << address;
+        client.Send("hello\n");
+        std::optional<std::string> greeting;
+        for (int i = 0; i < kPatienceMs && !(greeting = client.NextLine()); ++i) {
+            connections.Serve(1);
+            client.Receive();
+        }
+        EXPECT_EQ(greeting.value_or("(none)").rfind("connect LCDproc", 0), 0u);
+        connections.Attach(nullptr);
+    }
+}
+
 TEST_F(ServedClients, SixtyFourAtOnceAndTheNextIsToldToComeBackLater)
 {
     std::vector<std::unique_ptr<ClientSocket>> clients;

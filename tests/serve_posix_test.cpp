@@ -335,14 +335,15 @@ std::string ProfilePath(const std::string& profile)
     return std::string(std::getenv("XDG_CONFIG_HOME")) + "/lumora/" + profile + ".conf";
 }
 
-// A person stops the server at once, or while a client's screen shows: the
-// display closes with its own sequence and the settings are saved.
+// A person stops the server at once, or while a client's screen shows (and
+// the terminal it ran in may go away): the display closes with its own
+// sequence and the settings are saved.
 TEST(ServeStop, SigtermAndSigintCloseTheDisplayAndSaveTheSettings)
 {
     const struct {
         int signal;
         bool withClient;
-    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}, {SIGINT, true}};
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}};
     for (const auto& c : cases) {
         const std::string profile = "serve-stop-" + std::to_string(c.signal) + (c.withClient ? "-client" : "");
         SCOPED_TRACE(profile);

@@ -108,12 +108,13 @@ private:
     int port_ = 0;
 };
 
-// A client's TCP connection to 127.0.0.1, non-blocking once made. A small
-// receive buffer (in bytes; 0 for the system's) makes a client whose unread
-// replies pile up at the server rather than in its own kernel buffer.
+// A client's TCP connection to an address of this machine (IPv4 or IPv6),
+// non-blocking once made. A small receive buffer (in bytes; 0 for the
+// system's) makes a client whose unread replies pile up at the server rather
+// than in its own kernel buffer.
 class ClientSocket {
 public:
-    explicit ClientSocket(int port, int receiveBuffer = 0);
+    explicit ClientSocket(int port, int receiveBuffer = 0, const std::string& host = "127.0.0.1");
     ~ClientSocket();
     ClientSocket(const ClientSocket&) = delete;
     ClientSocket& operator=(const ClientSocket&) = delete;
