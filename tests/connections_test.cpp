@@ -172,9 +172,11 @@ TEST_F(ServedClients, AClientThatNeverReadsIsDroppedPastItsLimitAndTheOthersAreS
 TEST_F(ServedClients, AClientThatReadsLateWithinItsLimitIsKept)
 {
     auto client = Greeted(4096);
-    // 4000 answers (32 kB) wait unread, then a screen marks that all were made.
+    // 8000 answers and the marker's (64,008 bytes, just within 64 KiB even
+    // were no kernel buffer to hold any) wait unread; the screen marks that
+    // all were made.
     std::string requests;
-    for (int i = 0; i < 4000; ++i) requests += "noop\n";
+    for (int i = 0; i < 8000; ++i) requests += "noop\n";
     requests += "screen_add marker\n";
     size_t sent = 0;
     ASSERT_TRUE(ServeUntil([&] {
@@ -182,7 +184,7 @@ TEST_F(ServedClients, AClientThatReadsLateWithinItsLimitIsKept)
         return server.ScreenCount() == 1;
     }));
     int answers = 0;
-    while (answers < 4001) {
+    while (answers < 8001) {
         const std::optional<std::string> line = NextLine(*client);
         ASSERT_EQ(line.value_or("(closed)"), "success") << "answer " << answers;
         ++answers;
