@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -191,7 +192,8 @@ void ExpectLcdprocScreensInTurn(const ServedDisplay& display)
     ServingProgram program(watch.Args({"serve", "--listen", "127.0.0.1:0"}), watch.OnPty() ? &pty : nullptr);
     ASSERT_NE(program.Port(), 0) << program.SoFar().err;
     LcdprocClient client(program.Port(), {"CPU", "Memory", "Uptime"}, {"C", "M", "U"});
-    BusyCore busy;
+    std::optional<BusyCore> busy;
+    busy.emplace();
 
     std::set<std::string> seen;     // the screens seen with their labels
     std::set<std::string> cpuBars;  // the CPU bar's row, each way it was drawn
@@ -213,6 +215,7 @@ void ExpectLcdprocScreensInTurn(const ServedDisplay& display)
             if (title == "CPU" && ShowsCustomCharacter(rows[3].substr(0, rows[3].rfind("100%"))))
                 cpuBars.insert(rows[3]);
         }
+        if (cpuBars.size() >= 2) busy.reset();
         return seen.size() == kScreens.size() && cpuBars.size() >= 2;
     });
     // One screen at a time: all three seen means they took turns.
