@@ -17,6 +17,9 @@ constexpr int kSendBuffer = 16384;
 // A listening socket that cannot accept (no descriptors left) tries again after this.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
+// How long the last replies of a client that said bye may wait for it to read them.
+constexpr auto kByeGrace = std::chrono::seconds(2);
+
 constexpr std::string_view kLineTooLong = "huh? line too long (over 8192 bytes); dropped";
 constexpr std::string_view kTooManyClients = "huh? too many clients (64 at once); try again later\n";
 }  // namespace
@@ -51,7 +54,10 @@ struct Connections::Impl {
 // the replies queued for it, written as fast as it reads them.
 class Connections::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Impl& owner, tcp::socket socket, int id) : owner_(owner), socket_(std::move(socket)), id_(id) {}
+    Connection(Impl& owner, tcp::socket socket, int id)
+        : owner_(owner), socket_(std::move(socket)), grace_(owner.io), id_(id)
+    {
+    }
 
     void Start() { Read(); }
 
@@ -69,16 +75,26 @@ public:
     }
 
     // The session ended (bye): what is queued still goes out, then the socket closes.
+    // A client that said bye but does not read what is left for it is
+    // closed after a grace period all the same, so that it gives up its place.
     void Hangup()
     {
         closing_ = true;
-        if (!writing_) Close();
+        if (!writing_) {
+            Close();
+            return;
+        }
+        grace_.expires_after(kByeGrace);
+        grace_.async_wait([self = shared_from_this()](asio::error_code error) {
+            if (!error) self->Close();
+        });
     }
 
     void Close()
     {
         if (closed_) return;
         closed_ = true;
+        grace_.cancel();
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -152,6 +168,7 @@ private:
 
     Impl& owner_;
     tcp::socket socket_;
+    asio::steady_timer grace_;
     int id_;
     std::array<char, kReadChunk> buffer_{};
     std::string partial_;    // the line arriving

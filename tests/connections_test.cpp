@@ -192,6 +192,24 @@ TEST_F(ServedClients, AClientThatReadsLateWithinItsLimitIsKept)
     EXPECT_EQ(server.ClientCount(), 1u);
 }
 
+// A client that says bye with many replies it has not read gives up its
+// place all the same, once its replies have had a while to go.
+TEST_F(ServedClients, AClientThatSaysByeButNeverReadsIsClosedAfterAWhile)
+{
+    auto client = Greeted(4096);
+    std::string requests;
+    for (int i = 0; i < 6000; ++i) requests += "noop\n";  // 48,000 bytes of replies, within the limit
+    requests += "bye\n";
+    size_t sent = 0;
+    ASSERT_TRUE(ServeUntil([&] {
+        sent += client->Send(std::string_view(requests).substr(sent));
+        return server.ClientCount() == 0;  // the server forgot it at bye
+    }));
+    EXPECT_EQ(connections.ClientCount(), 1u) << "its replies are still on their way";
+    EXPECT_TRUE(ServeUntil([&] { return connections.ClientCount() == 0; }))
+        << "the connection stayed open for a client that never reads";
+}
+
 // A line of more than 8 KiB (without its line end) is answered once and
 // dropped, however it arrives; the next line is served.
 TEST_F(ServedClients, ALineOverEightKiBIsRefusedOnceAndTheNextLineWorks)
