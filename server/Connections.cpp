@@ -54,10 +54,7 @@ struct Connections::Impl {
 // the replies queued for it, written as fast as it reads them.
 class Connections::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Impl& owner, tcp::socket socket, int id)
-        : owner_(owner), socket_(std::move(socket)), grace_(owner.io), id_(id)
-    {
-    }
+    Connection(Impl& owner, tcp::socket socket, int id) : owner_(owner), socket_(std::move(socket)), id_(id) {}
 
     void Start() { Read(); }
 
@@ -75,26 +72,24 @@ public:
     }
 
     // The session ended (bye): what is queued still goes out, then the socket closes.
-    // A client that said bye but does not read what is left for it is
-    // closed after a grace period all the same, so that it gives up its place.
     void Hangup()
     {
         closing_ = true;
-        if (!writing_) {
-            Close();
-            return;
-        }
-        grace_.expires_after(kByeGrace);
-        grace_.async_wait([self = shared_from_this()](asio::error_code error) {
-            if (!error) self->Close();
-        });
+        closeBy_ = std::chrono::steady_clock::now() + kByeGrace;
+        if (!writing_) Close();
+    }
+
+    // A client that said bye but does not read what is left for it is
+    // closed after a grace period all the same, so that it gives up its place.
+    void CloseIfOverdue(std::chrono::steady_clock::time_point now)
+    {
+        if (closing_ && now >= closeBy_) Close();
     }
 
     void Close()
     {
         if (closed_) return;
         closed_ = true;
-        grace_.cancel();
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -168,7 +163,6 @@ private:
 
     Impl& owner_;
     tcp::socket socket_;
-    asio::steady_timer grace_;
     int id_;
     std::array<char, kReadChunk> buffer_{};
     std::string partial_;    // the line arriving
@@ -177,6 +171,7 @@ private:
     std::string sending_;    // replies being written
     bool writing_ = false;
     bool closing_ = false;
+    std::chrono::steady_clock::time_point closeBy_;  // when closing_, the end of its grace
     bool closed_ = false;
 };
 
@@ -276,6 +271,8 @@ void Connections::Serve(int ms)
 {
     if (impl_->io.stopped()) impl_->io.restart();
     impl_->io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [id, connection] : impl_->clients) connection->CloseIfOverdue(now);
 }
 
 size_t Connections::ClientCount() const { return impl_->clients.size(); }
