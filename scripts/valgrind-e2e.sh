@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs the end-to-end suites (the program on real ptys, the settings file on
 # disk, the display server with real clients) under valgrind's memcheck, the
-# programs they start included. Any error
-# fails the run: the programs exit with status 99 and their tests fail.
+# programs they start included. Any error fails the run: the programs exit
+# with status 99 and their tests fail.
 #   valgrind-e2e.sh BIN-DIR
 set -u
 bin=$1
