@@ -44,23 +44,6 @@ size_t CountItems(const MenuItem& item)
     return count;
 }
 
-// -next and -prev name an item of the client (or the item itself, being
-// added), or a place.
-bool CheckTargets(const Call& call, const MenuItemSettings& s, std::string_view self)
-{
-    for (const std::string* target : {&s.next, &s.prev}) {
-        if (target->empty() || *target == kCloseTarget || *target == kQuitTarget || *target == kNoneTarget ||
-            *target == self)
-            continue;
-        const MenuItem* item = FindMenuItem(call.client.menu.get(), *target);
-        if (item == nullptr || item->id.empty()) {
-            call.Huh("no item " + Quoted(*target) + " to go to (an item's id, _close_, _quit_ or _none_)");
-            return false;
-        }
-    }
-    return true;
-}
-
 // The menu that -parent names for item, or null after saying why it cannot
 // be: not a menu of the client, or item itself or a menu inside it.
 MenuItem* NewParent(const Call& call, const MenuItem* item, const std::string& id)
@@ -95,27 +78,29 @@ void Move(MenuItem& item, MenuItem& parent)
 
 // An ip item whose -v6 changed without a new -value starts from the zero
 // address of its kind.
-void FollowV6(MenuItemType type, const MenuItemSettings& before, MenuItemSettings& after)
+void FollowV6(MenuItemType type, std::span<const std::string> options, const MenuItemSettings& before,
+              MenuItemSettings& after)
 {
-    if (type == MenuItemType::Ip && after.v6 != before.v6 && after.textValue == before.textValue)
-        after.textValue = after.v6 ? kZeroV6 : kZeroV4;
+    if (type != MenuItemType::Ip || after.v6 == before.v6) return;
+    for (size_t i = 0; i < options.size(); i += 2)
+        if (options[i] == "-value") return;
+    after.textValue = after.v6 ? kZeroV6 : kZeroV4;
 }
 
 bool ReadSettings(const Call& call, MenuItemType type, std::span<const std::string> options,
-                  const MenuItemSettings& before, MenuItemSettings& s, std::optional<std::string>& parent,
-                  std::string_view self)
+                  const MenuItemSettings& before, MenuItemSettings& s, std::optional<std::string>& parent)
 {
     std::string why;
     if (!ReadMenuOptions(type, options, s, parent, why)) {
         call.Huh(why);
         return false;
     }
-    FollowV6(type, before, s);
+    FollowV6(type, options, before, s);
     if (!CheckMenuSettings(type, s, why)) {
         call.Huh(why);
         return false;
     }
-    return CheckTargets(call, s, self);
+    return true;
 }
 
 bool CheckNewId(const Call& call, const std::string& id)
@@ -171,7 +156,7 @@ void MenuAddItem(const Call& call)
     s.textValue = type == MenuItemType::Ip ? kZeroV4 : "";
     const MenuItemSettings defaults = s;
     std::optional<std::string> parentId;
-    if (!ReadSettings(call, type, options, defaults, s, parentId, id)) return;
+    if (!ReadSettings(call, type, options, defaults, s, parentId)) return;
     if (parentId) {
         if (newMain != nullptr && parentId->empty()) {
             menu = newMain.get();
@@ -216,7 +201,7 @@ void MenuSetItem(const Call& call)
     const MenuItemSettings& before = *item;
     MenuItemSettings s = before;
     std::optional<std::string> parentId;
-    if (!ReadSettings(call, item->type, call.args.subspan(2), before, s, parentId, item->id)) return;
+    if (!ReadSettings(call, item->type, call.args.subspan(2), before, s, parentId)) return;
     MenuItem* parent = parentId ? NewParent(call, item, *parentId) : nullptr;
     if (parentId && parent == nullptr) return;
 

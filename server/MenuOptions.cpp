@@ -72,7 +72,10 @@ bool ReadText(std::string_view option, const std::string& word, std::string& tex
     return true;
 }
 
-// An id for -next or -prev: an item's, or a place.
+// An id for -next or -prev: an item's, or a place. The item need not be
+// there yet (a client may name the items of a sequence before it adds them);
+// a target that is not there when the person gets to it leaves them where
+// they are.
 bool ReadTarget(std::string_view option, const std::string& word, std::string& target, std::string& why)
 {
     if (!IsValidId(word)) {
