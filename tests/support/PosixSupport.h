@@ -50,4 +50,31 @@ ProgramRun RunProgram(std::vector<std::string> args, Pty* pty = nullptr,
                       const std::function<void(const ProgramRun&)>& whileRunning = nullptr,
                       const std::string& input = "");
 
+// A program left running while the test works with it: its standard input a
+// pipe that the test writes to when it likes (keys typed on an emulated
+// display), its output collected in files. Stopped as a person's Ctrl+C would
+// stop it, or at the end of the test.
+class RunningProgram {
+public:
+    // path: the program; LUMORA_PROGRAM when empty.
+    RunningProgram(std::vector<std::string> args, std::string path = "");
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void Type(const std::string& input);
+    // What it has written on its standard output so far.
+    std::string Out() const;
+    // Waits up to ms for its output to hold text after byte from on; the
+    // place just after it, or std::string::npos.
+    size_t WaitForOut(const std::string& text, int ms, size_t from = 0) const;
+    // SIGINT, then its end: status (-1 for killed by a signal) and output.
+    ProgramRun Stop();
+
+private:
+    int pid_ = -1;
+    int input_ = -1;
+    std::string directory_;
+};
+
 }  // namespace lumora::test
