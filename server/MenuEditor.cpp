@@ -12,7 +12,6 @@ constexpr int kV6Parts = 8;
 constexpr int kV4Digits = 3;  // a part as "010"
 constexpr int kV6Digits = 4;  // a group as "0db8"
 constexpr int kV4Max = 255;
-constexpr int kV6Max = 0xFFFF;
 constexpr int kHexBase = 16;
 constexpr const char* kHexDigits = "0123456789abcdef";
 
