@@ -484,7 +484,8 @@ void Menu::Tell(ServerState& state, const MenuItem& item, const char* event, std
 Widget& Menu::Add(WidgetType type, int x, int y)
 {
     Widget widget;
-    widget.id = "w" + std::to_string(screen_.widgets.size());
+    widget.id = std::to_string(screen_.widgets.size());
+    widget.id.insert(0, 1, 'w');
     widget.type = type;
     widget.set = true;
     widget.x = x;

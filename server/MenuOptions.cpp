@@ -49,6 +49,14 @@ bool Takes(MenuItemType type, std::string_view option)
     return false;
 }
 
+// The option's name as the client writes it.
+std::string Dashed(std::string_view option)
+{
+    std::string name(1, '-');
+    name.append(option);
+    return name;
+}
+
 bool ReadBool(std::string_view option, const std::string& word, bool& value, std::string& why)
 {
     if (word == "true") {
@@ -56,7 +64,7 @@ bool ReadBool(std::string_view option, const std::string& word, bool& value, std
     } else if (word == "false") {
         value = false;
     } else {
-        why = "-" + std::string(option) + " is true or false, not " + Quoted(word);
+        why = Dashed(option) + " is true or false, not " + Quoted(word);
         return false;
     }
     return true;
@@ -65,7 +73,7 @@ bool ReadBool(std::string_view option, const std::string& word, bool& value, std
 bool ReadText(std::string_view option, const std::string& word, std::string& text, std::string& why)
 {
     if (word.size() > kMaxNameLength) {
-        why = "-" + std::string(option) + " is at most " + std::to_string(kMaxNameLength) + " bytes";
+        why = Dashed(option) + " is at most " + std::to_string(kMaxNameLength) + " bytes";
         return false;
     }
     text = word;
@@ -79,7 +87,7 @@ bool ReadText(std::string_view option, const std::string& word, std::string& tex
 bool ReadTarget(std::string_view option, const std::string& word, std::string& target, std::string& why)
 {
     if (!IsValidId(word)) {
-        why = "-" + std::string(option) + " names an item or _close_, _quit_, _none_, not " + Quoted(word);
+        why = Dashed(option) + " names an item or _close_, _quit_, _none_, not " + Quoted(word);
         return false;
     }
     target = word;
@@ -88,7 +96,7 @@ bool ReadTarget(std::string_view option, const std::string& word, std::string& t
 
 bool ReadNumber(std::string_view option, const std::string& word, int& value, std::string& why)
 {
-    const std::string what = "-" + std::string(option);
+    const std::string what = Dashed(option);
     return ReadInt(word, -kMaxMenuNumber, kMaxMenuNumber, what.c_str(), value, why);
 }
 
