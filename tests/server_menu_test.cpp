@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Glyphs.h"
+#include "Limits.h"
 #include "MenuEditor.h"
 #include "Renderer.h"
 #include "Server.h"
@@ -624,6 +625,19 @@ TEST(ServerMenuCommands, AClientBuildsAndChangesItsMenu)
                      "menu_set_item {} in -is_hidden true"});
     s.Press("Escape");
     EXPECT_EQ(s.Frame()[1], "▸Screens           →");
+}
+
+TEST(ServerMenuCommands, AClientHasAtMostItsShareOfItems)
+{
+    Session s;
+    const int client = s.Join("Many");
+    s.Build(client, {"menu_add_item {} m menu M"});
+    for (size_t i = 1; i < kMaxMenuItemsPerClient; ++i)
+        ASSERT_EQ(s.Say(client, "menu_add_item m i" + std::to_string(i) + " action X"), Lines{"success"}) << i;
+    EXPECT_EQ(s.Say(client, "menu_add_item {} one action More")[0].rfind("huh? ", 0), 0u);
+    s.Build(client, {"menu_del_item {} m"});  // with all that is in it
+    for (size_t i = 0; i < kMaxMenuItemsPerClient; ++i)
+        ASSERT_EQ(s.Say(client, "menu_add_item {} j" + std::to_string(i) + " action X"), Lines{"success"}) << i;
 }
 
 TEST(ServerMenuCommands, WhatThePersonIsInCannotBeDeleted)
