@@ -1,8 +1,10 @@
 // The display server driven by several clients at once: connections, lines of
 // any bytes (and lines made of the protocol's own words, to reach deep), bye,
-// dropped connections, frames and keys in any order. Every line the server
-// sends is one line to a live client; listen and ignore follow the screen
-// shown; the shown screen is always whole; the counts agree with the clients.
+// dropped connections, frames, keys and runs of the menu's keys in any order,
+// menus built with every item type and option. Every line the server sends is
+// one line to a live client; listen and ignore follow the screen shown (the
+// server's menu covers them all); menuevents come of keys and menu_goto; the
+// shown screen is always whole; the counts agree with the clients.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -30,9 +32,10 @@ void Check(bool condition)
 }
 
 const char* const kCommands[] = {
-    "hello",   "bye",        "client_set",     "noop",           "sleep",         "info",       "backlight",
-    "output",  "screen_add", "screen_del",     "screen_set",     "widget_add",    "widget_del", "widget_set",
-    "key_add", "key_del",    "client_add_key", "client_del_key", "menu_add_item",
+    "hello",         "bye",           "client_set",    "noop",       "sleep",          "info",
+    "backlight",     "output",        "screen_add",    "screen_del", "screen_set",     "widget_add",
+    "widget_del",    "widget_set",    "key_add",       "key_del",    "client_add_key", "client_del_key",
+    "menu_add_item", "menu_del_item", "menu_set_item", "menu_goto",  "menu_set_main",
 };
 
 const char* const kWords[] = {
@@ -47,6 +50,17 @@ const char* const kWords[] = {
     "\"x\\\"y\"", "Up",         "Down",       "Left",       "Right",   "Enter",      "-exclusively",
     "-shared",
 };
+
+// The menus' words: item types, options and their values, places.
+// clang-format off
+const char* const kMenuWords[] = {
+    "action", "checkbox", "ring", "slider", "numeric", "alpha", "ip", "menu", "-text", "-is_hidden", "-next", "-prev",
+    "_close_", "_quit_", "_none_", "_main_", "-menu_result", "none", "close", "quit", "-value", "-allow_gray", "gray",
+    "-strings", "{a\\tb\\tc}", "-mintext", "-maxtext", "-minvalue", "-maxvalue", "-stepsize", "-password_char",
+    "-minlength", "-maxlength", "-allow_caps", "-allow_noncaps", "-allow_numbers", "-allowed_extra", "-v6", "true",
+    "false", "-parent", "10.0.0.1", "::1", "-5",
+};
+// clang-format on
 
 const char* const kKeys[] = {"Up", "Down", "Left", "Right", "Enter", "Escape", "s", "w"};
 
@@ -66,6 +80,10 @@ public:
             listening.reset();
         } else if (line.starts_with("key ")) {
             Check(line.substr(4) == pressed);
+        } else if (line.starts_with("menuevent ")) {
+            // Only a key sets off a menuevent, or a client's menu_goto (enter and leave).
+            Check(!pressed.empty() || line.find(" enter ") != std::string_view::npos ||
+                  line.find(" leave ") != std::string_view::npos);
         }
     }
     void Hangup(int client) override
@@ -95,6 +113,14 @@ void CheckShown(const Server& server, const CheckingSink& sink)
     Check(shown.height >= 1 && shown.height <= lumora::server::kMaxScreenSize);
     Check(shown.duration >= 1);
     Check(shown.widgets.size() <= lumora::server::kMaxWidgetsPerScreen);
+    if (shown.id == "_menu_") {
+        // The server's menu covers every client screen.
+        Check(!sink.listening && shown.priority == Priority::Input);
+        Check(!server.State().heartbeat && server.Backlight());
+        std::set<std::string> ids;
+        for (const Widget& w : shown.widgets) Check(ids.insert(w.id).second);
+        return;
+    }
     if (shown.id == "_server_") {
         Check(!sink.listening);
         Check(!server.State().heartbeat && server.Backlight());
@@ -121,7 +147,11 @@ std::string MadeLine(FuzzedDataProvider& data)
     const int words = data.ConsumeIntegralInRange(0, 12);
     for (int i = 0; i < words; ++i) {
         line += data.ConsumeBool() ? " " : "\t";
-        line += data.ConsumeBool() ? std::string(data.PickValueInArray(kWords)) : data.ConsumeRandomLengthString(12);
+        switch (data.ConsumeIntegralInRange(0, 2)) {
+        case 0: line += data.PickValueInArray(kWords); break;
+        case 1: line += data.PickValueInArray(kMenuWords); break;
+        default: line += data.ConsumeRandomLengthString(12); break;
+        }
     }
     return line;
 }
@@ -176,7 +206,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             sink.pressed =
                 data.ConsumeBool() ? std::string(data.PickValueInArray(kKeys)) : data.ConsumeRandomLengthString(8);
             server.Key(sink.pressed);
+            sink.pressed.clear();
             break;
+        case 6: {
+            // A person at the keypad: a run of the menu's keys.
+            const int presses = data.ConsumeIntegralInRange(1, 8);
+            for (int i = 0; i < presses; ++i) {
+                sink.pressed = data.PickValueInArray(kKeys);
+                server.Key(sink.pressed);
+                sink.pressed.clear();
+                CheckShown(server, sink);
+            }
+            break;
+        }
         default: server.Line(pick(), MadeLine(data)); break;
         }
         Check(server.ClientCount() == sink.live.size());

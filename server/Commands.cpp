@@ -8,9 +8,6 @@ namespace lumora::server {
 
 namespace {
 
-// Menus come with the server's menu; until then their commands are refused.
-void MenuNotYet(const Call& call) { call.Huh("menus are not supported yet"); }
-
 struct Command {
     std::string_view name;
     CommandHandler run;
@@ -34,11 +31,11 @@ constexpr Command kCommands[] = {
     {"key_del", KeyDel},
     {"client_add_key", ClientAddKey},
     {"client_del_key", ClientDelKey},
-    {"menu_add_item", MenuNotYet},
-    {"menu_del_item", MenuNotYet},
-    {"menu_set_item", MenuNotYet},
-    {"menu_goto", MenuNotYet},
-    {"menu_set_main", MenuNotYet},
+    {"menu_add_item", MenuAddItem},
+    {"menu_del_item", MenuDelItem},
+    {"menu_set_item", MenuSetItem},
+    {"menu_goto", MenuGoto},
+    {"menu_set_main", MenuSetMain},
 };
 
 }  // namespace

@@ -54,5 +54,11 @@ void KeyAdd(const Call& call);
 void KeyDel(const Call& call);
 void ClientAddKey(const Call& call);
 void ClientDelKey(const Call& call);
+// Menus
+void MenuAddItem(const Call& call);
+void MenuDelItem(const Call& call);
+void MenuSetItem(const Call& call);
+void MenuGoto(const Call& call);
+void MenuSetMain(const Call& call);
 
 }  // namespace lumora::server

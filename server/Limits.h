@@ -11,7 +11,10 @@ constexpr size_t kMaxWidgetsPerScreen = 256;
 // Keys a client may reserve for itself, and keys one screen may reserve.
 constexpr size_t kMaxKeysPerClient = 256;
 constexpr size_t kMaxKeysPerScreen = 256;
-// Ids of screens and widgets, and key names, in bytes.
+// Menu items a client may add in all, and the strings of one ring.
+constexpr size_t kMaxMenuItemsPerClient = 256;
+constexpr size_t kMaxRingStrings = 256;
+// Ids of screens, widgets and menu items, and key names, in bytes.
 constexpr size_t kMaxIdLength = 256;
 // Names of clients and screens, in bytes.
 constexpr size_t kMaxNameLength = 256;

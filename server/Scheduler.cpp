@@ -1,5 +1,7 @@
 #include "Scheduler.h"
 
+#include <algorithm>
+
 namespace lumora::server {
 
 namespace {
@@ -84,22 +86,35 @@ void Scheduler::Choose()
         return;
     }
     if (!TakesTurns(top)) {
-        for (size_t i = screens_.size(); i-- > 0;) {
+        // The server's own screen, else the newest.
+        std::ptrdiff_t pick = -1;
+        for (size_t i = 0; i < screens_.size(); ++i) {
             if (screens_[i].screen->priority != top) continue;
-            const std::ptrdiff_t newest = static_cast<std::ptrdiff_t>(i);
-            if (!shown_ || at_ != newest) {
-                at_ = newest;
-                shown_ = true;
-                turnFrames_ = 0;
-            }
-            return;
+            if (pick < 0 || screens_[static_cast<size_t>(pick)].client != 0) pick = static_cast<std::ptrdiff_t>(i);
         }
+        if (!shown_ || at_ != pick) {
+            at_ = pick;
+            shown_ = true;
+            turnFrames_ = 0;
+        }
+        return;
     }
     if (shown_) {
         const Screen& screen = *screens_[static_cast<size_t>(at_)].screen;
         if (screen.priority == top && turnFrames_ < screen.duration) return;
     }
     ShowNext(top, 1);
+}
+
+bool Scheduler::Show(const Screen& screen)
+{
+    const auto it =
+        std::find_if(screens_.begin(), screens_.end(), [&](const Turn& turn) { return turn.screen == &screen; });
+    if (it == screens_.end() || screen.priority != TopClass()) return false;
+    at_ = it - screens_.begin();
+    shown_ = true;
+    turnFrames_ = 0;
+    return true;
 }
 
 bool Scheduler::Step(int direction)

@@ -42,6 +42,9 @@ public:
     // Steps forward (+1) or back (-1) through the screens that take turns.
     // False when no class that takes turns is showing.
     bool Step(int direction);
+    // Shows this screen now, its turn afresh, when its class is the highest
+    // present; false otherwise.
+    bool Show(const Screen& screen);
 
     Turn Shown() const { return shown_ ? screens_[static_cast<size_t>(at_)] : Turn{}; }
     size_t Size() const { return screens_.size(); }

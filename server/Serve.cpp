@@ -20,31 +20,42 @@ constexpr int64_t kLeastServeMs = 1;
 // The longest event a driver sends (a key is one byte).
 constexpr int kEventBytes = 64;
 
-// A driver sets its backlight only when the display opens (from its
-// brightness), so a change of the clients' wish opens the display again with
-// the brightness on or at 0. An opening may take a while (a Crystalfontz
-// waits 1.5 s for its module), so the backlight changes at most every few
-// seconds, whatever the clients ask.
-class Backlight {
+// A driver takes its contrast and brightness (and so its backlight) only
+// when the display opens, so a change of the clients' backlight wish, or of
+// the contrast or brightness a person set in the server's menu, opens the
+// display again with the new values; the backlight is the brightness, or 0.
+// An opening may take a while (a Crystalfontz waits 1.5 s for its module), so
+// the display opens again at most every few seconds, with what is asked then.
+class Settings {
 public:
-    explicit Backlight(DisplayDevice& device)
-        : device_(device), switchable_(device.HasBacklight() != 0), level_(device.GetBrightness())
+    explicit Settings(DisplayDevice& device)
+        : device_(device),
+          switchable_(device.HasBacklight() != 0),
+          contrast_(device.GetContrast()),
+          brightness_(device.GetBrightness())
     {
     }
-    ~Backlight()
+    ~Settings()
     {
-        if (!on_) device_.SetBrightness(level_);  // once closed, as it was configured
+        if (!lit_) device_.SetBrightness(brightness_);  // once closed, as it is to be
     }
 
     // Whether the display was opened again (and so shows nothing known);
-    // false with why set when it could not be.
-    bool Apply(bool wish, int64_t now, bool& reopened, std::string& why)
+    // false with why set when it could not be. contrast and brightness are
+    // -1 for a control the display does not have.
+    bool Apply(bool wish, int contrast, int brightness, int64_t now, bool& reopened, std::string& why)
     {
         reopened = false;
-        if (!switchable_ || wish == on_ || now < nextChange_) return true;
+        const bool lit = switchable_ ? wish : true;
+        if (contrast < 0) contrast = contrast_;
+        if (brightness < 0) brightness = brightness_;
+        if ((lit == lit_ && contrast == contrast_ && brightness == brightness_) || now < nextChange_) return true;
         device_.Close();
-        device_.SetBrightness(wish ? level_ : 0);
-        on_ = wish;
+        device_.SetContrast(contrast);
+        device_.SetBrightness(lit ? brightness : 0);
+        lit_ = lit;
+        contrast_ = contrast;
+        brightness_ = brightness;
         nextChange_ = now + kMinGapMs;
         reopened = true;
         if (device_.Open()) {
@@ -59,8 +70,9 @@ private:
     static constexpr int64_t kMinGapMs = 5000;
     DisplayDevice& device_;
     bool switchable_;
-    int level_;
-    bool on_ = true;
+    int contrast_;
+    int brightness_;
+    bool lit_ = true;
     int64_t nextChange_ = 0;
 };
 
@@ -69,12 +81,14 @@ private:
 int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& settings, DisplayUpkeep& upkeep,
           std::FILE* err)
 {
-    const DisplayInfo info{device.GetWidth(), device.GetHeight(), settings.description, device.GetOutputCount()};
+    DisplayInfo info{device.GetWidth(), device.GetHeight(), settings.description, device.GetOutputCount()};
+    if (device.HasContrast()) info.contrast = device.GetContrast();
+    if (device.HasBrightness()) info.brightness = device.GetBrightness();
     Server server(info, connections);
     connections.Attach(&server);
     Renderer renderer(info.width, info.height, settings.traits);
     DisplayWriter writer(device, settings.traits);
-    Backlight backlight(device);
+    Settings displaySettings(device);
     // A display with a keypad sends its keys; others have none to send.
     const bool readsKeys = device.StartInput() != 0;
     const int step = upkeep.StepMs(readsKeys) > 0 ? upkeep.StepMs(readsKeys) : static_cast<int>(kFrameMs);
@@ -88,7 +102,8 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
         if (now >= nextFrame) {
             server.Tick();
             bool reopened = false;
-            if (!backlight.Apply(server.Backlight(), now, reopened, lost)) break;
+            if (!displaySettings.Apply(server.Backlight(), server.Contrast(), server.Brightness(), now, reopened, lost))
+                break;
             if (reopened) writer.Forget();
             writer.SetOutputs(server.Outputs());
             writer.Show(renderer.Draw(server.Shown(), server.State()));

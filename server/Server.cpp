@@ -64,7 +64,8 @@ void Server::Impl::Answer(Client& client, std::string_view line)
 
 void Server::Impl::Finish()
 {
-    state.serverScreen.Update(state.clients.size(), state.scheduler.Size());
+    state.serverScreen.Update(state.clients.size(), state.ScreenCount());
+    state.menu.Compose(state);
     state.FlushNotices();
 }
 
@@ -125,6 +126,10 @@ void Server::Key(std::string_view name)
     // A key name is one word: it is passed on in one line.
     if (!IsValidId(name)) return;
     try {
+        if (state.menu.Key(state, name)) {
+            impl_->Finish();
+            return;
+        }
         const Scheduler::Turn shown = state.scheduler.Shown();
         const bool screenKey =
             shown.screen != nullptr &&
@@ -139,6 +144,8 @@ void Server::Key(std::string_view name)
             state.Step(-1);
         } else if (name == "Right") {
             state.Step(1);
+        } else if (name == "Escape") {
+            state.menu.Open(state);
         }
         impl_->Finish();
     } catch (const std::bad_alloc&) {
@@ -177,7 +184,9 @@ ShownState Server::State() const
 
 int Server::Outputs() const { return impl_->state.outputs; }
 bool Server::Backlight() const { return impl_->state.Backlight(); }
+int Server::Contrast() const { return impl_->state.menu.Contrast(); }
+int Server::Brightness() const { return impl_->state.menu.Brightness(); }
 size_t Server::ClientCount() const { return impl_->state.clients.size(); }
-size_t Server::ScreenCount() const { return impl_->state.scheduler.Size(); }
+size_t Server::ScreenCount() const { return impl_->state.ScreenCount(); }
 
 }  // namespace lumora::server

@@ -21,6 +21,10 @@ struct DisplayInfo {
     int height = 4;
     std::string description;  // the info command's line: "lumora 1.0.0, heron LK204, 20x4"
     int outputs = 0;          // general-purpose outputs the display has
+    // The display's contrast and brightness (0-100) as it was opened with
+    // them, for the server's menu; -1 for a control the display does not have.
+    int contrast = -1;
+    int brightness = -1;
 };
 
 // Where replies and the server's own messages go: one line, without its
@@ -51,14 +55,17 @@ public:
     // The client is gone (bye, closed, dropped): its screens, widgets, keys
     // and menu items go at once.
     void Disconnect(int client);
-    // A key pressed on the display, by name ("Up", "Enter").
+    // A key pressed on the display, by name ("Up", "Enter"). While the
+    // server's menu is open, Up, Down, Left, Right, Enter and Escape drive it;
+    // an Escape that no client reserved opens it.
     void Key(std::string_view name);
     // One frame (an eighth of a second) passes: turns and timeouts advance,
     // listen and ignore go to the clients whose screens appear or disappear.
     void Tick();
 
-    // The screen to draw now: a client's, or the server's own when no client
-    // screen can be shown; and how its heartbeat shows in this frame.
+    // The screen to draw now: the server's menu while it is open, else a
+    // client's, or the server's own when no client screen can be shown; and
+    // how its heartbeat shows in this frame.
     const Screen& Shown() const;
     ShownState State() const;
 
@@ -67,6 +74,10 @@ public:
     // the screen shown (on unless a client or its screen says off).
     int Outputs() const;
     bool Backlight() const;
+    // The display's contrast and brightness (0-100) as a person set them in
+    // the server's menu; -1 for a control the display does not have.
+    int Contrast() const;
+    int Brightness() const;
 
     size_t ClientCount() const;
     size_t ScreenCount() const;  // client screens, hidden ones included

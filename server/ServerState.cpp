@@ -12,6 +12,8 @@ DisplayInfo Normalized(DisplayInfo display)
     display.width = std::max(display.width, 1);
     display.height = std::max(display.height, 1);
     display.outputs = std::max(display.outputs, 0);
+    display.contrast = std::clamp(display.contrast, -1, 100);
+    display.brightness = std::clamp(display.brightness, -1, 100);
     return display;
 }
 
@@ -20,7 +22,7 @@ bool Resolve(Switch value, bool clients) { return value == Switch::Open ? client
 }  // namespace
 
 ServerState::ServerState(const DisplayInfo& info, Sink& out)
-    : display(Normalized(info)), sink(out), serverScreen(display.width, display.height)
+    : display(Normalized(info)), sink(out), serverScreen(display.width, display.height), menu(display)
 {
 }
 
@@ -61,12 +63,30 @@ void ServerState::DeleteScreen(Client& client, const Screen& screen)
 
 void ServerState::RemoveClient(int id)
 {
+    menu.ClientLeaving(*this, id);
     const bool shown = scheduler.Shown().client == id;
     scheduler.RemoveClient(id);
     keys.ReleaseAll(id);
     clients.erase(id);
     if (shown) ShowNow();
 }
+
+void ServerState::ShowMenuScreen(Screen& menuScreen)
+{
+    scheduler.Add(menuScreen, 0);
+    ShowNow();
+}
+
+void ServerState::HideMenuScreen(const Screen& menuScreen, Screen* show)
+{
+    const Scheduler::Turn before = scheduler.Shown();
+    scheduler.Remove(menuScreen);
+    if (show != nullptr) scheduler.Show(*show);
+    scheduler.Choose();
+    AnnounceChange(before);
+}
+
+size_t ServerState::ScreenCount() const { return scheduler.Size() - (menu.IsOpen() ? 1 : 0); }
 
 void ServerState::ShowNow()
 {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "KeyReservations.h"
+#include "Menu.h"
+#include "MenuItem.h"
 #include "Model.h"
 #include "Scheduler.h"
 #include "Server.h"
@@ -27,6 +29,8 @@ struct Client {
     bool backlight = true;                         // the backlight command's wish
     size_t keys = 0;                               // keys it holds through client_add_key
     std::vector<std::unique_ptr<Screen>> screens;  // in the order they were added
+    std::unique_ptr<MenuItem> menu;                // its main menu, from its first menu item on
+    size_t menuItems = 0;                          // items in it and in its menus
 };
 
 struct ServerState {
@@ -43,6 +47,13 @@ struct ServerState {
     void DeleteScreen(Client& client, const Screen& screen);
     // Everything of the client goes at once; it hears nothing more.
     void RemoveClient(int id);
+
+    // The server's menu opens over the screens, or closes; then the screen
+    // show, if it can be shown, or the next in turn shows again.
+    void ShowMenuScreen(Screen& menuScreen);
+    void HideMenuScreen(const Screen& menuScreen, Screen* show);
+    // Client screens, hidden ones included.
+    size_t ScreenCount() const;
 
     // Shows the screen that should be shown now, or steps through the screens
     // (+1 forward, -1 back), telling the clients concerned.
@@ -67,6 +78,7 @@ struct ServerState {
     Scheduler scheduler;
     KeyReservations keys;
     ServerScreen serverScreen;
+    Menu menu;
     int outputs = -1;  // -1 until a client sets them
     int64_t frame = 0;
 

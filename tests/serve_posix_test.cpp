@@ -297,7 +297,8 @@ TEST(ServeKeys, ReachTheClientThatReservedThemOrStepThroughTheScreens)
         {'E', {"key Enter"}},                 // the shown screen's own key
         {'D', {"ignore one", "listen two"}},  // Right, reserved by nobody
         {'E', {}},                            // Enter is screen one's: nothing now
-        {'F', {}},                            // Escape: the server's (it has no menu)
+        {'F', {"ignore two"}},                // Escape: the server's menu covers the screen
+        {'F', {"listen two"}},                // and Escape again closes it
         {'C', {"ignore two", "listen one"}},  // Left, back again
         {'E', {"key Enter"}},
     };

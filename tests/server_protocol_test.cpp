@@ -241,7 +241,7 @@ TEST(ServerProtocolSession, InfoDescribesTheDisplayInOneLine)
     EXPECT_EQ(odd.Say(odd.Join(), "info"), Lines{"two lines"});
 }
 
-// What the lcdproc client sends at start: every line but the menus is accepted.
+// What the lcdproc client sends at start: every line is accepted.
 TEST(ServerProtocolSession, TheLcdprocClientsOpeningIsAccepted)
 {
     Session s;
@@ -279,9 +279,7 @@ TEST(ServerProtocolSession, TheLcdprocClientsOpeningIsAccepted)
     for (const char* line : session) {
         const Lines replies = s.Say(client, line);
         ASSERT_EQ(replies.size(), 1u) << line;
-        if (std::string_view(line).starts_with("menu_")) {
-            EXPECT_EQ(replies[0].rfind("huh? ", 0), 0u) << line;
-        } else if (std::string_view(line) != "hello") {
+        if (std::string_view(line) != "hello") {
             EXPECT_EQ(replies[0], "success") << line;
         }
     }
@@ -511,12 +509,6 @@ TEST(ServerProtocolCommands, RefusedCommandsSayWhyAndChangeNothing)
         "client_add_key -exclusively",
         "client_add_key {Page Up}",
         "client_del_key",
-        // menus come later
-        "menu_add_item {} a action x",
-        "menu_del_item {} a",
-        "menu_set_item {} a -text x",
-        "menu_goto {}",
-        "menu_set_main {}",
     };
     for (const std::string& line : lines) {
         Built b;
@@ -1020,7 +1012,7 @@ TEST(ServerProtocolScheduler, LeftAndRightStepThroughTheScreens)
     EXPECT_EQ(s.ShownId(), "a1");
     s.server.Key("Left");
     EXPECT_EQ(s.ShownId(), "a2") << "from the first back to the last";
-    s.server.Key("Escape");  // unreserved and not a step: ignored
+    s.server.Key("Enter");  // unreserved and not a step: ignored
     EXPECT_EQ(s.ShownId(), "a2");
     // Screens that do not take turns are not stepped away from.
     s.Build(b, {"screen_set b1 -priority alert"});
@@ -1131,7 +1123,7 @@ TEST(ServerProtocolKeys, AKeyGoesToWhoeverReservedItFirstInLine)
         {"Enter", true, "b"},   // a's screen key only while a's screen is shown
         {"Down", false, "b"},   // exclusive: always
         {"Up", false, "a"},     // shared: to the shown screen's client
-        {"Up", true, "b"},     {"Menu", false, ""}, {"Escape", true, ""},
+        {"Up", true, "b"},     {"Menu", false, ""}, {"Home", true, ""},
     };
     for (const auto& c : cases) {
         Session s;

@@ -101,7 +101,7 @@ BackgroundProgram::BackgroundProgram(std::vector<std::string> args, Pty* pty, co
     int pipeEnds[2] = {-1, -1};
     EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
     EXPECT_EQ(write(pipeEnds[1], input.data(), input.size()), ssize_t(input.size()));
-    close(pipeEnds[1]);
+    input_ = pipeEnds[1];  // kept open for Type until the program ends
     posix_spawn_file_actions_adddup2(&files, pipeEnds[0], 0);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -133,6 +133,7 @@ BackgroundProgram::~BackgroundProgram()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (input_ >= 0) close(input_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
 }
@@ -165,6 +166,11 @@ bool BackgroundProgram::WaitFor(const std::function<bool()>& done, int ms)
         if (!Running() || NowMs() > deadline) return done();
         Collect();
     }
+}
+
+void BackgroundProgram::Type(const std::string& keys)
+{
+    EXPECT_EQ(write(input_, keys.data(), keys.size()), ssize_t(keys.size()));
 }
 
 void BackgroundProgram::Signal(int signal)

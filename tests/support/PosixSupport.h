@@ -72,6 +72,9 @@ public:
     // Collects until done() holds, the program ends or ms have passed; done()'s last answer.
     bool WaitFor(const std::function<bool()>& done, int ms = kPatienceMs);
     void Signal(int signal);
+    // Writes to its standard input, which stays open until the program ends:
+    // keys typed on an emulated display.
+    void Type(const std::string& keys);
     // Waits for its end (killing it after ms) and gives the whole run.
     ProgramRun Finish(int ms = kPatienceMs);
 
@@ -84,6 +87,7 @@ private:
     Pty* pty_;
     std::string directory_;
     pid_t pid_ = -1;
+    int input_ = -1;
     ProgramRun run_;
 };
 
