@@ -26,6 +26,8 @@ work=$(mktemp -d)
 cleanup() {
   tests/wine/prefix-down.sh "$WINEPREFIX"
   rm -rf "$work"
+  # The prefix (over a gigabyte) is kept only to look into a failure.
+  [ $failed != 0 ] || rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 rm -rf "$WINEPREFIX"
