@@ -28,6 +28,12 @@ if [ -n "$(status)" ] && [ "$(status)" != "unknown ok not-installed " ]; then
   exit 1
 fi
 
+leftover=$(ls -d /etc/systemd/system/*/lumora.service /var/lib/lumora /var/lib/private/lumora 2>/dev/null)
+if [ -n "$leftover" ]; then
+  echo "FAIL: this machine has what an earlier lumora package left:" $leftover "(remove it first)"
+  exit 1
+fi
+
 work=$(mktemp -d)
 chmod 711 "$work"  # the service command runs as nobody inside it
 made_private=0
