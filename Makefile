@@ -8,12 +8,17 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 w
   fonts-liberation xvfb x11-apps netpbm
 # valgrind for the end-to-end suite, clang and its libFuzzer for the fuzz targets.
 CHECK_PACKAGES := valgrind clang libclang-rt-14-dev
+# Making the packages and checking them: dpkg-dev (dpkg-shlibdeps), NSIS,
+# lintian, 7-Zip and unzip (to read an installer and a zip), systemd
+# (systemd-analyze).
+PACKAGE_PACKAGES := dpkg-dev nsis lintian p7zip-full unzip systemd
 FUZZ_SECONDS ?= 300
 # How long bench/serve-bytes.sh serves each display.
 SERVE_SECONDS ?= 30
 
 .PHONY: all deps deps-windows deps-checks deps-clients build windows windows-x64 windows-x86 test test-linux \
 	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window bench clean
+.PHONY: deps-package package test-package
 
 all: build
 
@@ -26,6 +31,9 @@ deps-windows:
 
 deps-checks:
 	@scripts/ensure-packages.sh $(NATIVE_PACKAGES) $(CHECK_PACKAGES)
+
+deps-package: deps-windows
+	@scripts/ensure-packages.sh $(PACKAGE_PACKAGES)
 
 # Debian's lcdproc package, for its client programs: the display server's
 # tests and demos use them as real clients (its own server is never run).
@@ -48,11 +56,20 @@ windows-x86: deps-windows
 	@cmake --preset windows-x86 >/dev/null
 	@cmake --build --preset windows-x86 -j2
 
+# The packages, into build/packages: the Debian package for amd64, and for
+# each Windows build an installer and a zip.
+package: deps-package
+	@scripts/package-deb.sh build/packages
+	@scripts/package-windows.sh x64 build/packages
+	@scripts/package-windows.sh x86 build/packages
+
 # Native tests; the native suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the end-to-end suite under valgrind; a short run
 # of each fuzz target; then the Windows tests under Wine, x64 then x86 (where
-# this machine runs 32-bit programs), and the DLLs of both builds inspected.
-test: test-linux test-asan test-valgrind test-fuzz test-windows
+# this machine runs 32-bit programs), and the DLLs of both builds inspected;
+# then the packages, installed and removed again on this machine (as root)
+# and under Wine.
+test: test-linux test-asan test-valgrind test-fuzz test-windows test-package
 
 test-linux: build deps-clients
 	@ctest --preset linux
@@ -81,6 +98,10 @@ test-windows: windows
 	@scripts/test-windows-x86.sh build/windows-x86
 	@tests/wine/check-dlls.sh build/windows-x64/bin
 	@tests/wine/check-dlls.sh build/windows-x86/bin
+
+test-package: package
+	@tests/package/deb.sh build/packages
+	@tests/package/windows.sh build/packages
 
 demo: build
 	@scripts/demo.sh build/linux/bin

@@ -230,12 +230,18 @@ bool ParseOption(Words& words, Options& options, std::string& error)
     auto needValue = [&]() { return inlineValue || words.TakeValue(option, value, error); };
     if (option == "--help") {
         options.help = true;
+    } else if (option == "--version") {
+        options.version = true;
     } else if (option == "--driver") {
         if (!needValue()) return false;
         options.driver = value;
     } else if (option == "--model") {
         if (!needValue()) return false;
-        options.model = value;
+        // An empty model (--model= from a service's settings) is the driver's default.
+        if (value.empty())
+            options.model.reset();
+        else
+            options.model = value;
     } else if (option == "--port") {
         if (!needValue()) return false;
         options.port = value;
@@ -278,7 +284,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
     Words words(argc, argv);
     while (!words.Done() && words.Peek().rfind("--", 0) == 0) {
         if (!ParseOption(words, options, error)) return false;
-        if (options.help) return true;
+        if (options.help || options.version) return true;
     }
     if (options.driver.empty()) {
         error = "no driver given: use --driver NAME (see --help)";
@@ -344,6 +350,7 @@ const char* Usage()
            "              [--contrast PCT] [--brightness PCT] [--serial-option N] [--profile NAME]\n"
            "              [--setting NAME=VALUE]... [--listen [HOST:]PORT] [--key BYTE=NAME]...\n"
            "              ACTION...\n"
+           "       lumora --help | --version\n"
            "\n"
            "Loads a display driver, opens the display, runs the actions in order, closes\n"
            "the display and saves the driver's settings.\n"
@@ -383,7 +390,11 @@ const char* Usage()
            "  --listen [HOST:]PORT where serve listens (default 127.0.0.1:13666, this machine\n"
            "                       only; 0.0.0.0 for every address, [::1] for IPv6)\n"
            "  --key BYTE=NAME      for serve: the key name of a keypad byte (A=Up B=Down C=Left\n"
-           "                       D=Right E=Enter F=Escape unless changed; 0x41=Up too)\n";
+           "                       D=Right E=Enter F=Escape unless changed; 0x41=Up too)\n"
+           "  --help               print this help and exit\n"
+           "  --version            print the program's version and exit\n";
 }
+
+const char* VersionText() { return "lumora " LUMORA_VERSION "\n"; }
 
 }  // namespace lumora::app

@@ -44,6 +44,7 @@ struct KeyBinding {
 
 struct Options {
     bool help = false;
+    bool version = false;
     std::string driver;
     std::optional<std::string> model;
     std::optional<std::string> port;
@@ -72,5 +73,8 @@ bool UnescapeText(const std::string& text, std::string& bytes, std::string& erro
 bool ParseNumber(const std::string& text, long min, long max, long& value);
 
 const char* Usage();
+
+// What --version prints: "lumora 1.0.0" and a line end.
+const char* VersionText();
 
 }  // namespace lumora::app

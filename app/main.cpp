@@ -24,5 +24,9 @@ int main(int argc, char** argv)
         std::fputs(lumora::app::Usage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(lumora::app::VersionText(), stdout);
+        return 0;
+    }
     return lumora::app::RunProgram(options, stdout, stderr);
 }

@@ -40,3 +40,15 @@ function(lumora_driver name description)
   endif()
   lumora_version_resource(${name} "${description}")
 endfunction()
+
+# lumora_install(targets...): installs the program, libraries and drivers that
+# ship (see LUMORA_INSTALL_BINDIR in the top build file) and adds them to the
+# target lumora_shipped. Import libraries are left out: nothing is built
+# against an installation.
+function(lumora_install)
+  install(TARGETS ${ARGN}
+          RUNTIME DESTINATION ${LUMORA_INSTALL_BINDIR}
+          LIBRARY DESTINATION ${LUMORA_INSTALL_LIBDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} EXCLUDE_FROM_ALL)
+  add_dependencies(lumora_shipped ${ARGN})
+endfunction()

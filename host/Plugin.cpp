@@ -1,6 +1,7 @@
 // Loading driver plug-ins and creating their objects.
 #include "Plugin.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -30,11 +31,20 @@ Plugin* LoadPlugin(const char* nameOrPath, char* error, int errorSize)
         detail::CopyTerminated("no driver named", error, errorSize);
         return nullptr;
     }
-    const std::string path = IsPath(given) ? given : detail::PluginPathForName(given);
-    std::error_code ignored;
-    if (!IsPath(given) && !std::filesystem::exists(path, ignored)) {
-        detail::CopyTerminated("unknown driver '" + given + "': there is no " + path, error, errorSize);
-        return nullptr;
+    std::string path = given;
+    if (!IsPath(given)) {
+        const std::vector<std::string> places = detail::PluginPathsForName(given);
+        const auto found = std::find_if(places.begin(), places.end(), [](const std::string& place) {
+            std::error_code ignored;
+            return std::filesystem::exists(place, ignored);
+        });
+        if (found == places.end()) {
+            std::string looked;
+            for (const std::string& place : places) looked += (looked.empty() ? "" : " or ") + place;
+            detail::CopyTerminated("unknown driver '" + given + "': there is no " + looked, error, errorSize);
+            return nullptr;
+        }
+        path = *found;
     }
     std::string reason;
     void* library = detail::OpenLibrary(path, reason);

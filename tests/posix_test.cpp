@@ -244,6 +244,14 @@ TEST(Program, HelpPrintsTheUsage)
     EXPECT_EQ(run.out.rfind("usage: lumora --driver NAME|PATH", 0), 0u) << run.out;
 }
 
+TEST(Program, VersionPrintsTheProjectsVersion)
+{
+    const ProgramRun run = RunProgram({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "lumora " LUMORA_EXPECTED_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 // finch needs no port: its display is our LCDriver library's, drawn as the
 // program runs, and the library's marquee moves while the program waits.
 TEST(Program, ShowsLCDriversDisplayWithoutAPortAndTracesItsCalls)

@@ -142,6 +142,31 @@ TEST(CommandLine, HelpNeedsNothingElse)
     EXPECT_NE(std::string(Usage()).find("write ROW COL TEXT"), std::string::npos);
 }
 
+// A service passes its settings' model as --model=MODEL: an empty one is the
+// driver's default model, as if none were given.
+TEST(CommandLine, AnEmptyModelIsNone)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--driver", "heron", "--model", "LK204", "--model=", "info"}, o, error)) << error;
+    EXPECT_FALSE(o.model.has_value());
+}
+
+// --version ends the options wherever it stands, like --help, and prints the
+// project's version.
+TEST(CommandLine, VersionNeedsNothingElse)
+{
+    for (const std::vector<const char*>& words :
+         {std::vector<const char*>{"--version"}, {"--driver", "plover", "--version", "clear"}}) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(words, o, error)) << error;
+        EXPECT_TRUE(o.version);
+        EXPECT_TRUE(o.actions.empty());
+    }
+    EXPECT_STREQ(VersionText(), "lumora " LUMORA_EXPECTED_VERSION "\n");
+}
+
 TEST(CommandLine, TextAfterTheActionsMayLookLikeAnOption)
 {
     Options o;

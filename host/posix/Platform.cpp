@@ -4,21 +4,26 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "lumora/Host.h"
 #include "../Plugin.h"
 
 namespace lumora::detail {
 
-std::string PluginPathForName(const std::string& name)
+std::vector<std::string> PluginPathsForName(const std::string& name)
 {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string directory = ".";
-    if (n > 0) {
-        directory.assign(self, static_cast<size_t>(n));
-        directory.erase(directory.rfind('/'));
-    }
-    return directory + "/" + name + ".so";
+    std::filesystem::path directory = ".";
+    if (n > 0) directory = std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path();
+    const std::string file = name + ".so";
+    std::vector<std::string> paths{(directory / file).string()};
+    // LUMORA_DRIVERS_FROM_PROGRAM: the installation's driver folder, relative
+    // to the program's (../lib/x86_64-linux-gnu/lumora), set by the build.
+    const std::string installed = (directory / LUMORA_DRIVERS_FROM_PROGRAM / file).lexically_normal().string();
+    if (installed != paths.front()) paths.push_back(installed);
+    return paths;
 }
 
 void* OpenLibrary(const std::string& path, std::string& error)

@@ -7,14 +7,15 @@
 
 namespace lumora::detail {
 
-std::string PluginPathForName(const std::string& name)
+std::vector<std::string> PluginPathsForName(const std::string& name)
 {
     char self[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string directory(self, n);
     const size_t slash = directory.find_last_of("\\/");
     directory = slash == std::string::npos ? "." : directory.substr(0, slash);
-    return directory + "\\" + name + ".dll";
+    // Installed or not, the drivers are beside the program.
+    return {directory + "\\" + name + ".dll"};
 }
 
 void* OpenLibrary(const std::string& path, std::string& error)

@@ -1,0 +1,223 @@
+#!/bin/bash
+# The Debian package on this machine, used as a person would: lintian finds
+# no error in it; it holds what it should and nothing else; it installs with
+# dpkg; /usr/bin/lumora runs and finds its drivers; the manual page names the
+# program's options; systemd-analyze accepts lumora.service, which is off, and
+# the service's command line serves a client as a user without privileges;
+# an upgrade from an older version keeps the edits of /etc/default/lumora and
+# the service's state; purging leaves no file behind. The machine is left as
+# it was: the package is purged again, whatever happens.
+#   deb.sh PACKAGE-DIR (build/packages)
+# It runs as root (dpkg), as CI does; elsewhere through sudo.
+set -u
+cd "$(dirname "$0")/../.."
+[ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
+packages=$1
+version=$(sed -n 's/^project(lumora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=$packages/lumora_$version-1_amd64.deb
+libdir=/usr/lib/x86_64-linux-gnu/lumora
+[ -f "$deb" ] || { echo "FAIL: there is no $deb (make package)"; exit 1; }
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+status() { dpkg-query -W -f='${Status} ${Version}' lumora 2>/dev/null || true; }
+
+if [ -n "$(status)" ] && [ "$(status)" != "unknown ok not-installed " ]; then
+  echo "FAIL: lumora is installed on this machine ($(status)); this test installs and purges it:" \
+    "remove it first (dpkg --purge lumora)"
+  exit 1
+fi
+
+leftover=$(ls -d /etc/systemd/system/*/lumora.service /var/lib/lumora /var/lib/private/lumora 2>/dev/null)
+if [ -n "$leftover" ]; then
+  echo "FAIL: this machine has what an earlier lumora package left:" $leftover "(remove it first)"
+  exit 1
+fi
+
+work=$(mktemp -d)
+chmod 711 "$work"  # the service command runs as nobody inside it
+made_private=0
+cleanup() {
+  dpkg --purge lumora >/dev/null 2>&1 || true
+  [ $made_private = 0 ] || rmdir /var/lib/private 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- The package file ----------------------------------------------------------
+lintian_out=$(lintian --fail-on error "$deb" 2>&1)
+lintian_status=$?
+printf '%s\n' "$lintian_out" | grep -E '^[EW]: ' || true
+[ $lintian_status = 0 ] || fail "lintian finds errors in $deb"
+
+expected_files="etc/default/lumora
+lib/systemd/system/lumora.service
+usr/bin/lumora
+${libdir#/}/finch.so
+${libdir#/}/heron.so
+${libdir#/}/kestrel.so
+${libdir#/}/libDlPortIO.so
+${libdir#/}/liblcdriver.so
+${libdir#/}/liblumora.so
+${libdir#/}/plover.so
+${libdir#/}/wren.so
+usr/share/doc/lumora/README.md.gz
+usr/share/doc/lumora/changelog.Debian.gz
+usr/share/doc/lumora/copyright
+usr/share/man/man1/lumora.1.gz"
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's,^\./,,' | LC_ALL=C sort)
+[ "$files" = "$(LC_ALL=C sort <<<"$expected_files")" ] ||
+  fail "the package's files differ from what ships (< expected, > in the package):
+$(diff <(LC_ALL=C sort <<<"$expected_files") <(printf '%s\n' "$files") | grep '^[<>]')"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "the package's version is $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6; do
+  [[ ", $depends" == *", $library "* ]] || fail "the package does not depend on $library: $depends"
+done
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/default/lumora ] ||
+  fail "/etc/default/lumora is not the package's one conffile"
+
+# What the package may leave behind: every path it ships, with the folders
+# above them, what the service makes, and all of /etc.
+package_paths=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's,^\.,,; s,/$,,' | grep . | LC_ALL=C sort -u)
+snapshot() {
+  find /etc 2>/dev/null | LC_ALL=C sort
+  while read -r path; do [ -e "$path" ] || [ -L "$path" ] && echo "$path"; done <<<"$package_paths"
+  ls -d /var/lib/lumora /var/lib/private/lumora 2>/dev/null
+}
+before=$(snapshot)
+check_nothing_left() {  # check_nothing_left WHEN
+  local after
+  after=$(snapshot)
+  [ "$after" = "$before" ] ||
+    fail "$1, the machine's files differ from before the installation (< before, > after):
+$(diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") | grep '^[<>]')"
+  [ "$(status)" = "unknown ok not-installed " ] || [ -z "$(status)" ] || fail "$1, dpkg says: $(status)"
+}
+
+# ---- Installed -----------------------------------------------------------------
+# The program as a person runs it: from the PATH, in a folder of their own,
+# with settings of their own.
+run() { (cd "$work" && HOME=$work XDG_CONFIG_HOME=$work/config PATH=/usr/bin:/bin lumora "$@" 2>&1); }
+
+check_installed() {  # check_installed WHEN
+  [ "$(status)" = "install ok installed $version-1" ] || fail "$1, dpkg says: $(status)"
+  [ "$(command -v lumora)" = /usr/bin/lumora ] || fail "$1, lumora is not /usr/bin/lumora"
+  local out
+  out=$(run --version)
+  [ "$out" = "lumora $version" ] || fail "$1, lumora --version says: $out"
+  ! ldd /usr/bin/lumora | grep -q 'not found' || fail "$1, /usr/bin/lumora misses libraries: $(ldd /usr/bin/lumora)"
+  # Every driver, from the installed folder, on its emulated display.
+  local drivers=("heron --model LK204 --port sim" "plover --port sim" "kestrel --model 634SG --port sim"
+    "wren --size 40x4 --port sim" "finch")
+  local driver
+  for driver in "${drivers[@]}"; do
+    # shellcheck disable=SC2086  # the driver's words
+    out=$(run --driver $driver info)
+    [ $? = 0 ] && grep -q '^display: ' <<<"$out" || fail "$1, lumora --driver $driver info: $out"
+  done
+  out=$(run --driver nosuch info)
+  [[ $out == *"there is no /usr/bin/nosuch.so or $libdir/nosuch.so"* ]] ||
+    fail "$1, an unknown driver is not looked for beside the program and in $libdir: $out"
+  tests/package/check-manual.sh /usr/bin/lumora /usr/share/man/man1/lumora.1.gz >/dev/null ||
+    fail "$1, $(tests/package/check-manual.sh /usr/bin/lumora /usr/share/man/man1/lumora.1.gz)"
+  out=$(systemd-analyze verify lumora.service 2>&1)
+  [ $? = 0 ] && [ -z "$out" ] || fail "$1, systemd-analyze verify lumora.service: $out"
+}
+
+# The service's command line as systemd makes it from /etc/default/lumora:
+# ${NAME} is one word, $NAME its words split at spaces. PORT and LISTEN are
+# replaced (the emulated display, a free port on this machine).
+service_command() {
+  local line word name value
+  line=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/lumora.service)
+  set -a
+  # shellcheck disable=SC1091
+  . /etc/default/lumora
+  set +a
+  PORT=sim
+  LISTEN=127.0.0.1:0
+  for word in $line; do
+    if [[ $word =~ ^\$([A-Z_]+)$ ]]; then
+      name=${BASH_REMATCH[1]}
+      for value in ${!name}; do printf '%s\n' "$value"; done
+      continue
+    fi
+    while [[ $word =~ \$\{([A-Z_]+)\} ]]; do word=${word/"${BASH_REMATCH[0]}"/${!BASH_REMATCH[1]}}; done
+    printf '%s\n' "$word"
+  done
+}
+
+# That command, run as nobody (the service's user has no privileges either):
+# it serves an LCDproc client's hello, and SIGTERM ends it with status 0.
+check_service_command() {
+  local command=() log=$work/serve.log state=$work/state pid address port reply
+  mapfile -t command < <(service_command)
+  mkdir -p "$state" && chown nobody "$state"
+  (cd "$state" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -i XDG_CONFIG_HOME="$state" \
+    "${command[@]}" >"$log" 2>&1) &
+  pid=$!
+  for _ in $(seq 100); do
+    address=$(sed -n 's/^lumora: serving LCDproc clients on //p' "$log")
+    [ -n "$address" ] && break
+    sleep 0.1
+  done
+  port=${address##*:}
+  if [ -z "$port" ]; then
+    fail "the service's command (${command[*]}) does not serve: $(tail -n 3 "$log")"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return
+  fi
+  reply=$(exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'hello\n' >&3 && timeout 5 head -n 1 <&3)
+  [[ $reply == "connect LCDproc "* ]] || fail "the service's command answers hello with: $reply"
+  kill -TERM "$pid"
+  wait "$pid"
+  local code=$?
+  [ $code = 0 ] || fail "the service's command ended with status $code on SIGTERM: $(tail -n 3 "$log")"
+  [ "$(stat -c %U "$state/lumora/heron.conf" 2>/dev/null)" = nobody ] ||
+    fail "the service's command kept no settings in its XDG_CONFIG_HOME: $(ls -lR "$state")"
+}
+
+dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i $deb: $(tail -n 5 "$work/dpkg.log")"
+check_installed "installed"
+[ "$(systemctl is-enabled lumora.service 2>&1)" = disabled ] ||
+  fail "lumora.service is not disabled once installed: $(systemctl is-enabled lumora.service 2>&1)"
+check_service_command
+dpkg --purge lumora >"$work/dpkg.log" 2>&1 || fail "dpkg --purge lumora: $(tail -n 5 "$work/dpkg.log")"
+check_nothing_left "purged"
+
+# ---- Upgraded from an older version --------------------------------------------
+# The same build as version 0.9.0. The person edits /etc/default/lumora,
+# enables the service, and the service has kept settings (as systemd keeps
+# them for DynamicUser=yes: /var/lib/private/lumora, /var/lib/lumora a link).
+scripts/package-deb.sh "$work/old" 0.9.0 >"$work/old.log" 2>&1 || fail "the older package: $(tail -n 5 "$work/old.log")"
+old=$work/old/lumora_0.9.0-1_amd64.deb
+if [ -f "$old" ]; then
+  dpkg -i "$old" >"$work/dpkg.log" 2>&1 || fail "dpkg -i $old: $(tail -n 5 "$work/dpkg.log")"
+  sed -i 's/^MODEL=.*/MODEL=LK202/; s/^LISTEN=.*/LISTEN=0.0.0.0:13667/' /etc/default/lumora
+  echo "# the display in the hall" >>/etc/default/lumora
+  cp /etc/default/lumora "$work/edited"
+  systemctl enable lumora.service >/dev/null 2>&1 || fail "systemctl enable lumora.service"
+  [ -d /var/lib/private ] || { mkdir -m 700 /var/lib/private && made_private=1; }
+  mkdir -p /var/lib/private/lumora
+  echo "DebounceTime = 100" >/var/lib/private/lumora/heron.conf
+  ln -sfn private/lumora /var/lib/lumora
+
+  dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i $deb over 0.9.0: $(tail -n 5 "$work/dpkg.log")"
+  check_installed "upgraded from 0.9.0"
+  cmp -s /etc/default/lumora "$work/edited" ||
+    fail "the upgrade changed the edited /etc/default/lumora: $(diff "$work/edited" /etc/default/lumora)"
+  [ "$(systemctl is-enabled lumora.service 2>&1)" = enabled ] || fail "the upgrade disabled lumora.service"
+  [ -f /var/lib/lumora/heron.conf ] || fail "the upgrade lost the service's settings in /var/lib/lumora"
+  # Every file is the new version's, but the edited conffile.
+  changed=$(dpkg --verify lumora | grep -v ' c /etc/default/lumora$')
+  [ -z "$changed" ] || fail "after the upgrade, files differ from the package's: $changed"
+
+  dpkg --purge lumora >"$work/dpkg.log" 2>&1 || fail "dpkg --purge lumora: $(tail -n 5 "$work/dpkg.log")"
+  check_nothing_left "purged after the upgrade and the service's use"
+fi
+
+[ $failed = 0 ] && echo "checked $deb: lintian, contents, installation, the program and its drivers, the" \
+  "service, an upgrade from 0.9.0 keeping /etc/default/lumora's edits, purge leaving nothing behind"
+exit $failed
