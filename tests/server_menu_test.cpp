@@ -14,6 +14,7 @@
 #include "MenuEditor.h"
 #include "Renderer.h"
 #include "Server.h"
+#include "support/RecordingSink.h"
 
 namespace lumora::server {
 namespace {
@@ -56,29 +57,7 @@ Lines Rows(const Picture& picture)
     return rows;
 }
 
-class RecordingSink : public Sink {
-public:
-    void Send(int client, std::string_view line) override { sent_.emplace_back(client, std::string(line)); }
-    void Hangup(int) override {}
-
-    Lines Take(int client)
-    {
-        Lines lines;
-        std::vector<std::pair<int, std::string>> rest;
-        for (auto& [to, line] : sent_) {
-            if (to == client) {
-                lines.push_back(std::move(line));
-            } else {
-                rest.emplace_back(to, std::move(line));
-            }
-        }
-        sent_ = std::move(rest);
-        return lines;
-    }
-
-private:
-    std::vector<std::pair<int, std::string>> sent_;
-};
+using test::RecordingSink;
 
 DisplayInfo Display(int width = 20, int height = 4)
 {

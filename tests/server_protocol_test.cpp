@@ -11,6 +11,7 @@
 
 #include "Limits.h"
 #include "Server.h"
+#include "support/RecordingSink.h"
 #include "Tokens.h"
 
 namespace lumora::server {
@@ -81,33 +82,7 @@ TEST(ServerProtocolTokens, ALineGivesOnlyItsOwnWords)
 
 // ---- A server and its clients ------------------------------------------------
 
-class RecordingSink : public Sink {
-public:
-    void Send(int client, std::string_view line) override { sent_.emplace_back(client, std::string(line)); }
-    void Hangup(int client) override { hangups.push_back(client); }
-
-    // The lines for client since the last Take of them.
-    Lines Take(int client)
-    {
-        Lines lines;
-        std::vector<std::pair<int, std::string>> rest;
-        for (auto& [to, line] : sent_) {
-            if (to == client) {
-                lines.push_back(std::move(line));
-            } else {
-                rest.emplace_back(to, std::move(line));
-            }
-        }
-        sent_ = std::move(rest);
-        return lines;
-    }
-    bool Empty() const { return sent_.empty(); }
-
-    std::vector<int> hangups;
-
-private:
-    std::vector<std::pair<int, std::string>> sent_;
-};
+using test::RecordingSink;
 
 DisplayInfo Display(int width = 20, int height = 4, int outputs = 4)
 {
