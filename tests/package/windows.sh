@@ -130,7 +130,9 @@ uninstall() {
   local code=$?
   [ $code = 0 ] || fail "$arch: uninstall.exe /S ended with status $code"
   for _ in $(seq 600); do
-    ps -eo args | grep -qF "_?=$windows_dir" || return 0
+    # (The list is taken whole first: a grep in the same pipeline could find its own arguments.)
+    processes=$(ps -eo args)
+    grep -qF "_?=$windows_dir" <<<"$processes" || return 0
     sleep 0.1
   done
   fail "$arch: the uninstaller is still running after a minute"
