@@ -20,6 +20,39 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // How long the last replies of a client that said bye may wait for it to read them.
 constexpr auto kByeGrace = std::chrono::seconds(2);
 
+// Asio keeps the memory of finished operations in a per-thread cache for the
+// next ones, by default; which blocks it keeps depends on the order in which
+// operations end, so the server's heap would move with timing. The handlers
+// here take their memory from the heap instead: a server handling a few lines
+// a second gains nothing from the cache, and what it holds stays exact.
+template <typename T>
+struct HeapAllocator {
+    using value_type = T;
+    HeapAllocator() = default;
+    template <typename U>
+    HeapAllocator(const HeapAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    void deallocate(T* block, size_t) noexcept { ::operator delete(block); }
+    template <typename U>
+    bool operator==(const HeapAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const HeapAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
+template <typename Handler>
+auto OnHeap(Handler&& handler)
+{
+    return asio::bind_allocator(HeapAllocator<void>(), std::forward<Handler>(handler));
+}
+
 constexpr std::string_view kLineTooLong = "huh? line too long (over 8192 bytes); dropped";
 constexpr std::string_view kTooManyClients = "huh? too many clients (64 at once); try again later\n";
 }  // namespace
@@ -43,10 +76,10 @@ struct Connections::Impl {
     // the loop, since a connection may close while the server is at work.
     void Closed(int id)
     {
-        asio::post(io, [this, id] {
-            clients.erase(id);
-            if (server != nullptr) server->Disconnect(id);
-        });
+        asio::post(io, OnHeap([this, id] {
+                       clients.erase(id);
+                       if (server != nullptr) server->Disconnect(id);
+                   }));
     }
 };
 
@@ -99,15 +132,16 @@ public:
 private:
     void Read()
     {
-        socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](asio::error_code error, size_t n) {
-            if (self->closed_) return;
-            if (error) {
-                self->Close();  // gone, mid-line or not: nothing of it is kept
-                return;
-            }
-            self->Take(self->buffer_.data(), n);
-            if (!self->closed_ && !self->closing_) self->Read();
-        });
+        socket_.async_read_some(asio::buffer(buffer_),
+                                OnHeap([self = shared_from_this()](asio::error_code error, size_t n) {
+                                    if (self->closed_) return;
+                                    if (error) {
+                                        self->Close();  // gone, mid-line or not: nothing of it is kept
+                                        return;
+                                    }
+                                    self->Take(self->buffer_.data(), n);
+                                    if (!self->closed_ && !self->closing_) self->Read();
+                                }));
     }
 
     // Splits what arrived into lines; a line that grows past the limit is
@@ -146,19 +180,20 @@ private:
         sending_.swap(outbox_);
         outbox_.clear();
         writing_ = true;
-        asio::async_write(socket_, asio::buffer(sending_), [self = shared_from_this()](asio::error_code error, size_t) {
-            self->writing_ = false;
-            self->sending_.clear();
-            if (self->closed_) return;
-            if (error) {
-                self->Close();
-                return;
-            }
-            if (!self->outbox_.empty())
-                self->Write();
-            else if (self->closing_)
-                self->Close();
-        });
+        asio::async_write(socket_, asio::buffer(sending_),
+                          OnHeap([self = shared_from_this()](asio::error_code error, size_t) {
+                              self->writing_ = false;
+                              self->sending_.clear();
+                              if (self->closed_) return;
+                              if (error) {
+                                  self->Close();
+                                  return;
+                              }
+                              if (!self->outbox_.empty())
+                                  self->Write();
+                              else if (self->closing_)
+                                  self->Close();
+                          }));
     }
 
     Impl& owner_;
@@ -177,19 +212,19 @@ private:
 
 void Connections::Impl::Accept()
 {
-    acceptor.async_accept([this](asio::error_code error, tcp::socket socket) {
+    acceptor.async_accept(OnHeap([this](asio::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted) return;
         if (error) {
             // Out of descriptors, say: try again shortly rather than spin.
             acceptRetry.expires_after(kAcceptRetry);
-            acceptRetry.async_wait([this](asio::error_code waitError) {
+            acceptRetry.async_wait(OnHeap([this](asio::error_code waitError) {
                 if (!waitError) Accept();
-            });
+            }));
             return;
         }
         Admit(std::move(socket));
         Accept();
-    });
+    }));
 }
 
 void Connections::Impl::Admit(tcp::socket socket)

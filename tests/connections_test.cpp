@@ -277,6 +277,7 @@ TEST_F(ServedClients, TenThousandSessionsLeaveNothingBehind)
 {
     constexpr int kSessions = 10000;
     constexpr int kAtOnce = 10;
+    constexpr int kSettleMs = 50;
     auto round = [&] {
         std::vector<std::unique_ptr<ClientSocket>> clients;
         for (int i = 0; i < kAtOnce; ++i) {
@@ -297,10 +298,28 @@ TEST_F(ServedClients, TenThousandSessionsLeaveNothingBehind)
             EXPECT_EQ(client->NextLine(), std::nullopt);
         }
     };
+    // The first round holds all its sessions at once before they end, so that
+    // every collection the server and the sockets grow (clients, screens,
+    // descriptors) has reached its most; then the heap is measured once the
+    // sockets are quiet.
+    auto settled = [&] {
+        ServeUntil([] { return false; }, kSettleMs);
+        return MeasureResources();
+    };
+    {
+        std::vector<std::unique_ptr<ClientSocket>> clients;
+        for (int i = 0; i < kAtOnce; ++i) {
+            clients.push_back(std::make_unique<ClientSocket>(port));
+            clients.back()->Send("hello\nscreen_add s\nwidget_add s w string\n");
+        }
+        ASSERT_TRUE(ServeUntil([&] { return server.ScreenCount() == size_t{kAtOnce}; }));
+        for (auto& client : clients) client->Send("bye\n");
+        ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == 0; }));
+    }
     round();
-    const ResourceUse before = MeasureResources();
+    const ResourceUse before = settled();
     for (int i = kAtOnce; i < kSessions && !testing::Test::HasFailure(); i += kAtOnce) round();
-    EXPECT_EQ(MeasureResources(), before) << "after " << kSessions << " sessions";
+    EXPECT_EQ(settled(), before) << "after " << kSessions << " sessions";
     EXPECT_EQ(server.ClientCount(), 0u);
     EXPECT_EQ(server.ScreenCount(), 0u);
 }
