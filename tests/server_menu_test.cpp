@@ -14,7 +14,7 @@
 #include "MenuEditor.h"
 #include "Renderer.h"
 #include "Server.h"
-#include "support/RecordingSink.h"
+#include "support/ServerSession.h"
 
 namespace lumora::server {
 namespace {
@@ -57,8 +57,6 @@ Lines Rows(const Picture& picture)
     return rows;
 }
 
-using test::RecordingSink;
-
 DisplayInfo Display(int width = 20, int height = 4)
 {
     DisplayInfo display;
@@ -71,30 +69,12 @@ DisplayInfo Display(int width = 20, int height = 4)
 }
 
 // A server, what it draws, and the talk of its clients.
-struct Session {
+struct Session : test::ServerSession {
     explicit Session(const DisplayInfo& display = Display())
-        : server(display, sink), renderer(display.width, display.height, DisplayTraits{})
+        : ServerSession(display), renderer(display.width, display.height, DisplayTraits{})
     {
     }
 
-    int Join(const char* name)
-    {
-        const int client = server.Connect();
-        server.Line(client, "hello");
-        server.Line(client, std::string("client_set -name ") + name);
-        sink.Take(client);
-        return client;
-    }
-    Lines Say(int client, std::string_view line)
-    {
-        sink.Take(client);
-        server.Line(client, line);
-        return sink.Take(client);
-    }
-    void Build(int client, std::initializer_list<std::string_view> lines)
-    {
-        for (std::string_view line : lines) EXPECT_EQ(Say(client, line), Lines{"success"}) << line;
-    }
     // Keys pressed one after another, named in one string ("Escape Down Enter").
     void Press(const std::string& keys)
     {
@@ -112,8 +92,6 @@ struct Session {
         return rows;
     }
 
-    RecordingSink sink;
-    Server server;
     Renderer renderer;
 };
 
@@ -134,7 +112,7 @@ struct Demo : Session {
     Demo()
     {
         client = Join("Demo");
-        for (std::string_view line : kEveryType) EXPECT_EQ(Say(client, line), Lines{"success"}) << line;
+        for (std::string_view line : kEveryType) Build(client, {line});
     }
     int client = 0;
 };

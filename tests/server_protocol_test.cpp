@@ -11,7 +11,7 @@
 
 #include "Limits.h"
 #include "Server.h"
-#include "support/RecordingSink.h"
+#include "support/ServerSession.h"
 #include "Tokens.h"
 
 namespace lumora::server {
@@ -82,8 +82,6 @@ TEST(ServerProtocolTokens, ALineGivesOnlyItsOwnWords)
 
 // ---- A server and its clients ------------------------------------------------
 
-using test::RecordingSink;
-
 DisplayInfo Display(int width = 20, int height = 4, int outputs = 4)
 {
     DisplayInfo display;
@@ -95,37 +93,14 @@ DisplayInfo Display(int width = 20, int height = 4, int outputs = 4)
 }
 
 // A server with a recording sink, and the talk of its clients.
-struct Session {
-    explicit Session(const DisplayInfo& display = Display()) : server(display, sink) {}
+struct Session : test::ServerSession {
+    explicit Session(const DisplayInfo& display = Display()) : ServerSession(display) {}
 
-    // A client that has said hello.
-    int Join()
-    {
-        const int client = server.Connect();
-        server.Line(client, "hello");
-        sink.Take(client);
-        return client;
-    }
-    // The lines sent to the client in answer to this line (and what they set off).
-    Lines Say(int client, std::string_view line)
-    {
-        sink.Take(client);
-        server.Line(client, line);
-        return sink.Take(client);
-    }
-    // Lines that must each be answered success.
-    void Build(int client, std::initializer_list<const char*> lines)
-    {
-        for (const char* line : lines) EXPECT_EQ(Say(client, line), Lines{"success"}) << line;
-    }
     void Tick(int frames = 1)
     {
         for (int i = 0; i < frames; ++i) server.Tick();
     }
     const std::string& ShownId() const { return server.Shown().id; }
-
-    RecordingSink sink;
-    Server server;
 };
 
 std::string Describe(const Widget& w)
