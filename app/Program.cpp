@@ -5,7 +5,7 @@
 
 #include "Actions.h"
 #include "Display.h"
-#include "Serve.h"
+#include "loop/Serve.h"
 
 namespace lumora::app {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Limits.h"
+#include "protocol/Limits.h"
 #include "Server.h"
 
 namespace {

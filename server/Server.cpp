@@ -7,10 +7,10 @@
 #include <climits>
 #include <new>
 
-#include "Arguments.h"
-#include "Commands.h"
-#include "ServerState.h"
-#include "Tokens.h"
+#include "protocol/Arguments.h"
+#include "protocol/Commands.h"
+#include "model/ServerState.h"
+#include "protocol/Tokens.h"
 
 namespace lumora::server {
 

@@ -11,31 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "Model.h"
+#include "DisplayInfo.h"
+#include "Sink.h"
+#include "model/Model.h"
 
 namespace lumora::server {
-
-// What clients learn of the display and may ask of it.
-struct DisplayInfo {
-    int width = 20;
-    int height = 4;
-    std::string description;  // the info command's line: "lumora 1.0.0, heron LK204, 20x4"
-    int outputs = 0;          // general-purpose outputs the display has
-    // The display's contrast and brightness (0-100) as it was opened with
-    // them, for the server's menu; -1 for a control the display does not have.
-    int contrast = -1;
-    int brightness = -1;
-};
-
-// Where replies and the server's own messages go: one line, without its
-// line end, for one client; and the end of a session that the client asked
-// for (bye), after which the connection closes once its lines are sent.
-class Sink {
-public:
-    virtual ~Sink() = default;
-    virtual void Send(int client, std::string_view line) = 0;
-    virtual void Hangup(int client) = 0;
-};
 
 class Server {
 public:

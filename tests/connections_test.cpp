@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Connections.h"
+#include "net/Connections.h"
 #include "Server.h"
 #include "support/PosixSupport.h"
 

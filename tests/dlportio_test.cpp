@@ -144,7 +144,8 @@ TEST(DlPortIO, ThePlainExportIsAStdcallWriteFoundByName)
     HMODULE library = GetModuleHandleA("DlPortIO.dll");
     ASSERT_NE(library, nullptr);
     using Write = void(__stdcall*)(ULONG port, UCHAR value);
-    const auto write = reinterpret_cast<Write>(reinterpret_cast<void*>(GetProcAddress(library, "DlPortWritePortUchar")));
+    const auto write =
+        reinterpret_cast<Write>(reinterpret_cast<void*>(GetProcAddress(library, "DlPortWritePortUchar")));
     ASSERT_NE(write, nullptr);
     if (sizeof(void*) == 4) {
         EXPECT_EQ(GetProcAddress(library, "DlPortWritePortUchar@8"), nullptr);

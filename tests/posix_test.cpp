@@ -419,8 +419,9 @@ TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)
     const std::string profile = IsolatedProfile("full-disk");
     const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/lumora/" + profile + ".conf";
     const std::string kept = "Kept=" + std::string(100, 'k');
-    ASSERT_EQ(RunProgram({"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", kept, "clear"}).status,
-              0);
+    ASSERT_EQ(
+        RunProgram({"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", kept, "clear"}).status,
+        0);
     const std::string before = ReadFile(path);
     ASSERT_NE(before.find("Kept"), std::string::npos);
 
@@ -431,8 +432,8 @@ TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)
     small.rlim_cur = 160;
     sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ProgramRun run = RunProgram(
-        {"--driver", "plover", "--port", "sim", "--profile", profile, "--setting", "Lost=" + std::string(60, 'l'), "clear"});
+    const ProgramRun run = RunProgram({"--driver", "plover", "--port", "sim", "--profile", profile, "--setting",
+                                       "Lost=" + std::string(60, 'l'), "clear"});
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldSignal);
 

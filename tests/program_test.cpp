@@ -176,7 +176,6 @@ TEST(CommandLine, TextAfterTheActionsMayLookLikeAnOption)
     EXPECT_EQ(o.actions[0].text, "--help");
 }
 
-
 // serve comes last; its options may stand before the actions or after it.
 TEST(CommandLine, ReadsServeAndWhereItListens)
 {

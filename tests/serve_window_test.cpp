@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Serve.h"
+#include "loop/Serve.h"
 #include "support/MirageSupport.h"
 #include "support/TestSupport.h"
 

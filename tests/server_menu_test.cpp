@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "Glyphs.h"
-#include "Limits.h"
-#include "MenuEditor.h"
-#include "Renderer.h"
+#include "render/Glyphs.h"
+#include "protocol/Limits.h"
+#include "menu/MenuEditor.h"
+#include "render/Renderer.h"
 #include "Server.h"
 #include "support/ServerSession.h"
 

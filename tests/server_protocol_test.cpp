@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "Limits.h"
+#include "protocol/Limits.h"
 #include "Server.h"
 #include "support/ServerSession.h"
-#include "Tokens.h"
+#include "protocol/Tokens.h"
 
 namespace lumora::server {
 namespace {

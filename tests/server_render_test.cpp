@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "BigDigits.h"
-#include "DisplayWriter.h"
-#include "Glyphs.h"
-#include "Renderer.h"
+#include "render/BigDigits.h"
+#include "display/DisplayWriter.h"
+#include "render/Glyphs.h"
+#include "render/Renderer.h"
 
 namespace lumora::server {
 namespace {

@@ -602,8 +602,8 @@ TEST(WrenProgram, InfoSaysWhetherRealPortWritesAreOn)
 #if defined(_WIN32)
     // Set and taken away at once: other tests of this prefix may write ports.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Lumora\\DlPortIO", 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Lumora\\DlPortIO", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     const DWORD on = 1;
     ASSERT_EQ(RegSetValueExA(key, "Hardware", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on),
