@@ -13,6 +13,7 @@
 #include "protocol/Limits.h"
 #include "menu/MenuEditor.h"
 #include "render/Renderer.h"
+#include "support/PictureRows.h"
 #include "Server.h"
 #include "support/ServerSession.h"
 
@@ -21,41 +22,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// How the expected rows write the glyphs a menu shows.
-const std::map<Glyph, std::string> kLegend = {
-    {IconGlyph(Icon::SelectorAtLeft), "▸"},
-    {IconGlyph(Icon::ArrowRight), "→"},
-    {IconGlyph(Icon::CheckboxOff), "☐"},
-    {IconGlyph(Icon::CheckboxOn), "☑"},
-    {IconGlyph(Icon::CheckboxGray), "▣"},
-    {Glyph::Block, "█"},
-    {Glyph::HBar1, "▏"},
-    {Glyph::HBar2, "▎"},
-    {Glyph::HBar3, "▍"},
-    {Glyph::HBar4, "▌"},
-};
-
-// The rows as a person reads them, custom characters in the legend's signs.
-Lines Rows(const Picture& picture)
-{
-    Lines rows;
-    for (int row = 0; row < picture.height; ++row) {
-        std::string text;
-        for (int column = 0; column < picture.width; ++column) {
-            const unsigned char cell = picture.At(column, row);
-            if (cell >= kCustomCharCount) {
-                text += static_cast<char>(cell);
-                continue;
-            }
-            std::string sign = "?";
-            for (const auto& [glyph, name] : kLegend)
-                if (GlyphPattern(glyph) == picture.customChars[cell]) sign = name;
-            text += sign;
-        }
-        rows.push_back(text);
-    }
-    return rows;
-}
+// The rows as a person reads them, custom characters as their glyphs' signs.
+Lines Rows(const Picture& picture) { return test::PictureRows(picture); }
 
 DisplayInfo Display(int width = 20, int height = 4)
 {

@@ -14,47 +14,12 @@
 #include "display/DisplayWriter.h"
 #include "render/Glyphs.h"
 #include "render/Renderer.h"
+#include "support/PictureRows.h"
 
 namespace lumora::server {
 namespace {
 
-// How the expected rows below write each glyph shown by a custom character.
-const std::map<Glyph, std::string> kLegend = {
-    {Glyph::Block, "█"},
-    {Glyph::HBar1, "▏"},
-    {Glyph::HBar2, "▎"},
-    {Glyph::HBar3, "▍"},
-    {Glyph::HBar4, "▌"},
-    {Glyph::VBar1, "▁"},
-    {Glyph::VBar2, "▂"},
-    {Glyph::VBar3, "▃"},
-    {Glyph::VBar4, "▄"},
-    {Glyph::VBar5, "▅"},
-    {Glyph::VBar6, "▆"},
-    {Glyph::VBar7, "▇"},
-    {Glyph::UpperHalf, "▀"},
-    {IconGlyph(Icon::HeartOpen), "♡"},
-    {IconGlyph(Icon::HeartFilled), "♥"},
-    {IconGlyph(Icon::ArrowUp), "↑"},
-    {IconGlyph(Icon::ArrowDown), "↓"},
-    {IconGlyph(Icon::ArrowLeft), "←"},
-    {IconGlyph(Icon::ArrowRight), "→"},
-    {IconGlyph(Icon::CheckboxOff), "☐"},
-    {IconGlyph(Icon::CheckboxOn), "☑"},
-    {IconGlyph(Icon::CheckboxGray), "▣"},
-    {IconGlyph(Icon::SelectorAtLeft), "▸"},
-    {IconGlyph(Icon::SelectorAtRight), "◂"},
-    {IconGlyph(Icon::Ellipsis), "…"},
-    {IconGlyph(Icon::Stop), "■"},
-    {IconGlyph(Icon::Pause), "‖"},
-    {IconGlyph(Icon::Play), "▶"},
-    {IconGlyph(Icon::PlayReverse), "◀"},
-    {IconGlyph(Icon::FastForward), "⏩"},
-    {IconGlyph(Icon::FastReverse), "⏪"},
-    {IconGlyph(Icon::Next), "⏭"},
-    {IconGlyph(Icon::Previous), "⏮"},
-    {IconGlyph(Icon::Record), "●"},
-};
+const std::map<Glyph, std::string>& kLegend = test::GlyphSigns();
 
 std::vector<Glyph> AllGlyphs()
 {
@@ -63,33 +28,9 @@ std::vector<Glyph> AllGlyphs()
     return all;
 }
 
-// The glyph whose pattern a custom character holds ("?" when none has it).
-std::string SlotName(const Picture& picture, int slot)
-{
-    for (Glyph glyph : AllGlyphs())
-        if (GlyphPattern(glyph) == picture.customChars[slot]) return kLegend.at(glyph);
-    return "?";
-}
-
 // The rows as a person would read them, custom characters in the legend's
 // signs, trailing blanks left out.
-std::vector<std::string> Rows(const Picture& picture)
-{
-    std::vector<std::string> rows;
-    for (int row = 0; row < picture.height; ++row) {
-        std::string text;
-        for (int column = 0; column < picture.width; ++column) {
-            const unsigned char cell = picture.At(column, row);
-            if (cell >= kCustomCharCount)
-                text += static_cast<char>(cell);
-            else
-                text += picture.inUse[cell] ? SlotName(picture, cell) : "{unused " + std::to_string(cell) + "}";
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        rows.push_back(text);
-    }
-    return rows;
-}
+std::vector<std::string> Rows(const Picture& picture) { return test::TrimmedRows(picture); }
 
 // ---- Widgets as a client sets them ---------------------------------------------
 
@@ -603,7 +544,7 @@ std::map<int, std::string> SlotsInUse(const Picture& picture)
 {
     std::map<int, std::string> slots;
     for (int slot = 0; slot < kCustomCharCount; ++slot)
-        if (picture.inUse[slot]) slots[slot] = SlotName(picture, slot);
+        if (picture.inUse[slot]) slots[slot] = test::SlotSign(picture, slot);
     return slots;
 }
 
@@ -669,7 +610,7 @@ TEST(GlyphAllocation, AMoreImportantGlyphTakesTheSlotOfTheLeastImportant)
     EXPECT_EQ(Rows(after)[0], "↑↓←→▶‖■O");
     EXPECT_EQ(Rows(after)[1], "▍");
     for (int slot = 0; slot < kCustomCharCount; ++slot) {
-        if (after.inUse[slot] && SlotName(after, slot) != "▍") {
+        if (after.inUse[slot] && test::SlotSign(after, slot) != "▍") {
             EXPECT_EQ(after.customChars[slot], before.customChars[slot]) << "slot " << slot << " was redefined";
         }
     }
