@@ -10,8 +10,9 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 w
 CHECK_PACKAGES := valgrind clang libclang-rt-14-dev
 # Making the packages and checking them: dpkg-dev (dpkg-shlibdeps), NSIS,
 # lintian, 7-Zip and unzip (to read an installer and a zip), systemd
-# (systemd-analyze).
-PACKAGE_PACKAGES := dpkg-dev nsis lintian p7zip-full unzip systemd
+# (systemd-analyze), systemd-container (systemd-nspawn, to run
+# lumora.service under systemd where systemd is not PID 1).
+PACKAGE_PACKAGES := dpkg-dev nsis lintian p7zip-full unzip systemd systemd-container
 FUZZ_SECONDS ?= 300
 # How long bench/serve-bytes.sh serves each display.
 SERVE_SECONDS ?= 30

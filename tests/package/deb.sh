@@ -2,9 +2,10 @@
 # The Debian package on this machine, used as a person would: lintian finds
 # no error in it; it holds what it should and nothing else; it installs with
 # dpkg; /usr/bin/lumora runs and finds its drivers; the manual page names the
-# program's options; systemd-analyze accepts lumora.service, which is off, and
-# the service's command line serves a client as a user without privileges;
-# an upgrade from an older version keeps the edits of /etc/default/lumora and
+# program's options; systemd-analyze accepts lumora.service, which is off,
+# and rates its exposure at 1.6 or less; the unit, under systemd with all of
+# its restrictions, serves a client on a serial port and still reaches what
+# the screens need (tests/package/unit-check.sh); an upgrade from an older version keeps the edits of /etc/default/lumora and
 # the service's state; purging leaves no file behind. The machine is left as
 # it was: the package is purged again, whatever happens.
 #   deb.sh PACKAGE-DIR (build/packages)
@@ -123,67 +124,71 @@ check_installed() {  # check_installed WHEN
     fail "$1, $(tests/package/check-manual.sh /usr/bin/lumora /usr/share/man/man1/lumora.1.gz)"
   out=$(systemd-analyze verify lumora.service 2>&1)
   [ $? = 0 ] && [ -z "$out" ] || fail "$1, systemd-analyze verify lumora.service: $out"
+  # How much of the system the service is exposed to, as systemd rates its
+  # restrictions: 0 (none) to 10 (all of it).
+  out=$(systemd-analyze security --offline=yes lumora.service 2>&1)
+  local score
+  score=$(sed -nE 's/.*Overall exposure level for lumora\.service: ([0-9.]+).*/\1/p' <<<"$out")
+  echo "$1, systemd-analyze security rates lumora.service's exposure ${score:-(none)}"
+  [ -n "$score" ] && awk -v score="$score" 'BEGIN { exit !(score <= 1.6) }' ||
+    fail "$1, lumora.service's exposure is above 1.6; what systemd-analyze security counts against it:
+$(grep -E '^(✗|- )' <<<"$out")"
 }
 
-# The service's command line as systemd makes it from /etc/default/lumora:
-# ${NAME} is one word, $NAME its words split at spaces. PORT and LISTEN are
-# replaced (the emulated display, a free port on this machine).
-service_command() {
-  local line word name value
-  line=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/lumora.service)
-  set -a
-  # shellcheck disable=SC1091
-  . /etc/default/lumora
-  set +a
-  PORT=sim
-  LISTEN=127.0.0.1:0
-  for word in $line; do
-    if [[ $word =~ ^\$([A-Z_]+)$ ]]; then
-      name=${BASH_REMATCH[1]}
-      for value in ${!name}; do printf '%s\n' "$value"; done
-      continue
-    fi
-    while [[ $word =~ \$\{([A-Z_]+)\} ]]; do word=${word/"${BASH_REMATCH[0]}"/${!BASH_REMATCH[1]}}; done
-    printf '%s\n' "$word"
-  done
-}
+# lumora.service under systemd with all of its restrictions, the unit as
+# installed. systemd is not PID 1 on every machine this runs on (CI's
+# included), so the unit runs in a container that boots this machine's own
+# systemd: systemd-nspawn --volatile=yes gives it a root in memory with this
+# machine's /usr, and /etc through an overlay whose changes stay in $work.
+# tests/package/unit-check.sh does the checking in there (a client, the
+# service's user, groups and privileges, and a probe under the service's
+# restrictions) and leaves its findings in $work/check/result. The container
+# starts that check alone; LCDd (Debian's lcdproc) is masked all the same.
+check_service_unit() {
+  local root=$work/container check=$work/check line
+  mkdir -p "$root/etc/systemd/system" "$check"
+  chmod 755 "$check"  # the probe runs as the service's user
+  install -m 755 tests/package/unit-check.sh "$check/"
+  cat >"$root/etc/systemd/system/lumora-check.service" <<EOF
+[Unit]
+Description=lumora.service's checks
+DefaultDependencies=no
+SuccessAction=poweroff-force
+FailureAction=poweroff-force
 
-# That command, run as nobody (the service's user has no privileges either):
-# it serves an LCDproc client's hello, and SIGTERM ends it with status 0.
-check_service_command() {
-  local command=() log=$work/serve.log state=$work/state pid address port reply
-  mapfile -t command < <(service_command)
-  mkdir -p "$state" && chown nobody "$state"
-  (cd "$state" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -i XDG_CONFIG_HOME="$state" \
-    "${command[@]}" >"$log" 2>&1) &
-  pid=$!
-  for _ in $(seq 100); do
-    address=$(sed -n 's/^lumora: serving LCDproc clients on //p' "$log")
-    [ -n "$address" ] && break
-    sleep 0.1
-  done
-  port=${address##*:}
-  if [ -z "$port" ]; then
-    fail "the service's command (${command[*]}) does not serve: $(tail -n 3 "$log")"
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return
+[Service]
+Type=oneshot
+ExecStart=/bin/bash /check/unit-check.sh
+StandardOutput=append:/check/check.log
+StandardError=append:/check/check.log
+EOF
+  ln -s /dev/null "$root/etc/systemd/system/lcdproc.service"
+  # Where /run is no tmpfs, systemd-nspawn will not clean up its scratch
+  # files there: it gets a tmpfs in a mount namespace of its own. The
+  # container's systemd keeps to the unified control group hierarchy and may
+  # call bpf(), so that DevicePolicy= is a device program it attaches (else
+  # systemd-nspawn hands it no devices controller, and the policy would
+  # silently not apply).
+  # shellcheck disable=SC2016  # expanded by that bash
+  SYSTEMD_NSPAWN_UNIFIED_HIERARCHY=1 timeout 300 unshare --mount --propagation private bash -c '
+    [ "$(stat -f -c %T /run)" = tmpfs ] || mount -t tmpfs -o mode=755 tmpfs /run
+    exec systemd-nspawn --quiet --directory=/ --volatile=yes --machine=lumora-check --register=no --keep-unit \
+      --link-journal=no --system-call-filter=bpf --overlay="/etc:$1/etc:/etc" --bind="$2:/check" --boot systemd.unit=lumora-check.service
+    ' container "$root" "$check" </dev/null >"$work/container.log" 2>&1
+  if [ "$(tail -n 1 "$check/result" 2>/dev/null)" != "done" ]; then
+    fail "lumora.service's checks in a container did not finish: $(tail -n 5 "$check/check.log" 2>&1)
+$(sed 's/\x1b\[[0-9;]*m//g' "$work/container.log" | grep -v '^ *$' | tail -n 5)"
   fi
-  reply=$(exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'hello\n' >&3 && timeout 5 head -n 1 <&3)
-  [[ $reply == "connect LCDproc "* ]] || fail "the service's command answers hello with: $reply"
-  kill -TERM "$pid"
-  wait "$pid"
-  local code=$?
-  [ $code = 0 ] || fail "the service's command ended with status $code on SIGTERM: $(tail -n 3 "$log")"
-  [ "$(stat -c %U "$state/lumora/heron.conf" 2>/dev/null)" = nobody ] ||
-    fail "the service's command kept no settings in its XDG_CONFIG_HOME: $(ls -lR "$state")"
+  while read -r line; do
+    [[ $line == "FAIL: "* ]] && fail "${line#FAIL: }"
+  done < <(cat "$check/result" 2>/dev/null)
 }
 
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i $deb: $(tail -n 5 "$work/dpkg.log")"
 check_installed "installed"
 [ "$(systemctl is-enabled lumora.service 2>&1)" = disabled ] ||
   fail "lumora.service is not disabled once installed: $(systemctl is-enabled lumora.service 2>&1)"
-check_service_command
+check_service_unit
 dpkg --purge lumora >"$work/dpkg.log" 2>&1 || fail "dpkg --purge lumora: $(tail -n 5 "$work/dpkg.log")"
 check_nothing_left "purged"
 
@@ -219,5 +224,5 @@ if [ -f "$old" ]; then
 fi
 
 [ $failed = 0 ] && echo "checked $deb: lintian, contents, installation, the program and its drivers, the" \
-  "service, an upgrade from 0.9.0 keeping /etc/default/lumora's edits, purge leaving nothing behind"
+  "service and its restrictions, an upgrade from 0.9.0 keeping /etc/default/lumora's edits, purge leaving nothing behind"
 exit $failed
