@@ -1,0 +1,23 @@
+// Where a byte of a TOML string's value was written in the file, so that an
+// error inside a row template points at the text a person wrote.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace lumora::server::screens {
+
+// A place in a file's text as toml++ counts it: line and column from 1, a
+// column per code point, a UTF-8 byte order mark not counted.
+struct SourcePosition {
+    size_t line = 1;
+    size_t column = 1;
+};
+
+// Where byte `offset` of a string's value stands in `source`, for a string
+// written at `start` (its opening quote): basic, literal and multi-line
+// strings, escapes and line-ending backslashes included. An escape stands for
+// every byte it gives; an offset past the value is the closing quote.
+SourcePosition PositionInString(std::string_view source, SourcePosition start, size_t offset);
+
+}  // namespace lumora::server::screens
