@@ -292,13 +292,13 @@ TEST(ScreensFileReading, ReadsEveryKey)
 {
     ScreensFile file;
     std::string error;
-    ASSERT_TRUE(ParseScreensText(R"(
+    ASSERT_TRUE(ParseScreensText(R"(# Écrans et commandes
 [[command]]
 name = "Redémarrer"
 exec = "systemctl reboot"
 
 [[screen]]
-rows = ['{exec "uptime -p" every 60}']
+rows = ['{exec "uptime -p" every 60}']  # « en marche »
 heartbeat = true
 priority = "alert"
 duration = 3600
@@ -405,6 +405,16 @@ TEST(ScreensFileReading, AnswersABadFileWithTheFaultsPlace)
          {}},
         // The first fault in the file is the one told, whatever the keys' order.
         {"[[screen]]\nrows = [\"{cpux}\"]\nname = 5\n", "screens.toml:2:11: ", Request{"cpux", ""}},
+        // Characters toml++ cannot meet safely, refused before it sees them.
+        {"[[screen]]\nname = Grüße\n",
+         "screens.toml:2:10: a character beyond ASCII outside quotes (only strings and comments may hold one)",
+         {}},
+        {OneScreen("\"x\"") + "duration = 4'é'\n",
+         "screens.toml:4:14: a character beyond ASCII outside quotes (only strings and comments may hold one)",
+         {}},
+        {OneScreen("\"\"\"x\\\n  é\"\"\""),
+         "screens.toml:4:3: a character beyond ASCII just after a backslash: write it as \\uXXXX",
+         {}},
         // Nothing in it; not TOML.
         {"# nothing\n", "screens.toml:1:1: no screens and no commands", {}},
         {"[[screen]]\nname = \"A\"\nrows = [\"x\"\n",

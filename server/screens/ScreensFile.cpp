@@ -11,6 +11,7 @@
 
 #include "screens/DisplayText.h"
 #include "screens/StringPosition.h"
+#include "screens/UnsafeCharacters.h"
 
 namespace lumora::server::screens {
 
@@ -42,7 +43,13 @@ std::vector<Entry> InFileOrder(const toml::table& table)
     return entries;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text)
+{
+    std::string quoted(1, '"');
+    quoted.append(text);
+    quoted += '"';
+    return quoted;
+}
 
 // The error on one line: control characters as \xHH.
 std::string OneLine(std::string_view text)
@@ -85,7 +92,8 @@ public:
                 return Fail(key->source().begin, "unknown key " + Quoted(key->str()));
             }
         }
-        if (file.screens.empty() && file.commands.empty()) return Fail(SourcePosition{1, 1}, "no screens and no commands");
+        if (file.screens.empty() && file.commands.empty())
+            return Fail(SourcePosition{1, 1}, "no screens and no commands");
         return true;
     }
 
@@ -95,7 +103,10 @@ public:
         return false;
     }
 
-    bool Fail(const toml::source_position& at, std::string_view reason) { return Fail(SourcePosition{at.line, at.column}, reason); }
+    bool Fail(const toml::source_position& at, std::string_view reason)
+    {
+        return Fail(SourcePosition{at.line, at.column}, reason);
+    }
 
 private:
     // [[screen]] or [[command]]: an array of tables, each read by `read`.
@@ -245,6 +256,12 @@ private:
 
 bool ParseScreensText(std::string_view text, std::string_view path, ScreensFile& file, std::string& error)
 {
+    SourcePosition unsafe;
+    std::string reason;
+    if (FindUnsafeCharacter(text, unsafe, reason)) {
+        error = ErrorLine(path, unsafe.line, unsafe.column, reason);
+        return false;
+    }
     const toml::parse_result result = toml::parse(text, path);
     if (!result) {
         const toml::parse_error& fault = result.error();

@@ -7,48 +7,6 @@ namespace lumora::server::screens {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Walks a text a code point at a time, keeping the line and column.
-class Walker {
-public:
-    explicit Walker(std::string_view text) : text_(text)
-    {
-        if (text_.starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
-    }
-
-    bool AtEnd() const { return at_ >= text_.size(); }
-    char Peek(size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
-    bool StartsWith(std::string_view text) const { return text_.substr(at_).starts_with(text); }
-    SourcePosition Position() const { return position_; }
-
-    // The bytes of the code point here (a byte that starts none counts as one).
-    size_t CodePointBytes() const
-    {
-        size_t bytes = 1;
-        while (at_ + bytes < text_.size() && (static_cast<unsigned char>(text_[at_ + bytes]) & 0xC0) == 0x80) ++bytes;
-        return bytes;
-    }
-
-    void Step(size_t codePoints = 1)
-    {
-        for (; codePoints > 0 && !AtEnd(); --codePoints) {
-            if (text_[at_] == '\n') {
-                ++position_.line;
-                position_.column = 1;
-            } else {
-                ++position_.column;
-            }
-            at_ += CodePointBytes();
-        }
-    }
-
-private:
-    std::string_view text_;
-    size_t at_ = 0;
-    SourcePosition position_;
-};
-
 size_t Utf8Length(uint32_t codePoint)
 {
     if (codePoint < 0x80) return 1;
@@ -70,15 +28,12 @@ uint32_t Hex(std::string_view digits)
     return value;
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 }  // namespace
 
 SourcePosition PositionInString(std::string_view source, SourcePosition start, size_t offset)
 {
-    Walker walker(source);
-    while (!walker.AtEnd() && walker.Position().line < start.line) walker.Step();
-    while (!walker.AtEnd() && walker.Position().column < start.column && walker.Peek() != '\n') walker.Step();
+    SourceWalker walker(source);
+    walker.MoveTo(start);
 
     const bool multiLine = walker.StartsWith(R"(""")") || walker.StartsWith("'''");
     const char quote = walker.Peek();
@@ -107,11 +62,11 @@ SourcePosition PositionInString(std::string_view source, SourcePosition start, s
                 std::string hex;
                 for (size_t i = 2; i < written; ++i) hex += walker.Peek(i);
                 bytes = Utf8Length(Hex(hex));
-            } else if (multiLine && Blank(escape)) {
+            } else if (multiLine && IsTomlBlank(escape)) {
                 // A line-ending backslash: it and the blanks after it give
                 // nothing.
                 walker.Step();
-                while (!walker.AtEnd() && Blank(walker.Peek())) walker.Step();
+                while (!walker.AtEnd() && IsTomlBlank(walker.Peek())) walker.Step();
                 continue;
             } else {
                 written = 2;

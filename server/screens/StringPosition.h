@@ -5,14 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace lumora::server::screens {
+#include "screens/SourceWalker.h"
 
-// A place in a file's text as toml++ counts it: line and column from 1, a
-// column per code point, a UTF-8 byte order mark not counted.
-struct SourcePosition {
-    size_t line = 1;
-    size_t column = 1;
-};
+namespace lumora::server::screens {
 
 // Where byte `offset` of a string's value stands in `source`, for a string
 // written at `start` (its opening quote): basic, literal and multi-line
