@@ -5,21 +5,30 @@
 // Syntax (in the row's text, after TOML has read its escapes):
 //   {NAME ARG:W}        a value, padded or cut to W cells (1-256): numbers
 //                       right-aligned, text left-aligned. Without :W, the
-//                       value's own length. The width is a ':' and digits at the
-//                       very end of the placeholder, outside quotes.
+//                       value's own length. The width is a ':' and digits at
+//                       the very end of the placeholder, outside quotes
+//                       ({time "%H:00"} is a format ending in digits).
 //   {exec "df -h /" every 30}
-//                       an argument that holds spaces in double quotes, with
-//                       \" and \\ inside them; exec's "every N" (seconds).
+//                       words part at spaces and tabs; double quotes keep
+//                       spaces in a word, with \" and \\ inside them (no other
+//                       backslash); exec's "every N" in seconds (a quoted
+//                       "every" is an argument).
 //   {bar VALUE}         a bar of a 0-100 value over the cells the rest of the
 //                       row leaves free; the text after it stands at the row's
 //                       right end. One a row.
-//   {title TEXT}        the screen's title: the first row, alone on it.
+//   {title TEXT}        the screen's title: the first row, alone on it. Its
+//                       words are joined by one space; quote them to keep
+//                       more.
 //   {big VALUE}         the value's digits and colons in big digits, centred;
 //                       the screen's only row, alone on it. Any other
-//                       character leaves a gap as wide as a digit.
-//   {{ and }}           literal braces.
+//                       character leaves a gap as wide as a digit; a digit
+//                       that would not fit whole is left out.
+//   {{ and }}           literal braces; a lone } is an error.
 // Spaces around a title or big placeholder are allowed. An unknown value
-// shows as dashes (W of them; 2 without a width).
+// shows as dashes (W of them; 2 without a width), unknown big digits as 2
+// dashes in the middle of the top row, a bar of an unknown value or of one
+// with no percent as dashes over its cells. Text and values show as display
+// bytes (DisplayText.h).
 #pragma once
 
 #include <cstddef>
