@@ -409,8 +409,8 @@ TEST(ScreensFileReading, AnswersABadFileWithTheFaultsPlace)
         {"[[screen]]\nname = Grüße\n",
          "screens.toml:2:10: a character beyond ASCII outside quotes (only strings and comments may hold one)",
          {}},
-        {OneScreen("\"x\"") + "duration = 4'é'\n",
-         "screens.toml:4:14: a character beyond ASCII outside quotes (only strings and comments may hold one)",
+        {OneScreen("\"x\"") + "duration = 4{\"é\"}\n",  // toml++ reads a number on over quotes
+         "screens.toml:4:15: a character beyond ASCII outside quotes (only strings and comments may hold one)",
          {}},
         {OneScreen("\"\"\"x\\\n  é\"\"\""),
          "screens.toml:4:3: a character beyond ASCII just after a backslash: write it as \\uXXXX",

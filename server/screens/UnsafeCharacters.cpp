@@ -10,12 +10,16 @@ constexpr std::string_view kLiteralQuotes = "'''";
 bool BeyondAscii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // Whether a quote after `before` opens a string. In TOML one only opens
-// after these; elsewhere (as in 1"x") toml++ reads on over the quote, looking
-// for the end of a number or a date.
+// after these.
 bool OpensString(char before)
 {
     return IsTomlBlank(before) || before == '=' || before == '[' || before == '{' || before == ',' || before == '.';
 }
+
+// A number or a date may start here: toml++ then reads on to the next of
+// these, over quotes and all, to learn what kind it is.
+bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
+bool EndsValue(char c) { return IsTomlBlank(c) || c == ']' || c == '}' || c == ',' || c == '#'; }
 
 }  // namespace
 
@@ -23,7 +27,8 @@ bool FindUnsafeCharacter(std::string_view text, SourcePosition& at, std::string&
 {
     enum class In { Outside, Comment, Basic, Literal, MultiLineBasic, MultiLineLiteral };
     In in = In::Outside;
-    char before = '\n';  // the last character outside strings and comments
+    char before = '\n';   // the last character outside strings and comments
+    bool number = false;  // in what toml++ may read as a number or a date
     const auto leave = [&](char last) {
         in = In::Outside;
         before = last;
@@ -38,17 +43,24 @@ bool FindUnsafeCharacter(std::string_view text, SourcePosition& at, std::string&
                 reason = "a character beyond ASCII outside quotes (only strings and comments may hold one)";
                 return true;
             }
+            if (number && !EndsValue(c)) {
+                before = c;
+                break;
+            }
+            number = false;
             if (OpensString(before) && (walker.StartsWith(kBasicQuotes) || walker.StartsWith(kLiteralQuotes))) {
                 in = c == '"' ? In::MultiLineBasic : In::MultiLineLiteral;
                 walker.Step(kBasicQuotes.size());
                 continue;
             }
-            if (c == '#')
+            if (c == '#') {
                 in = In::Comment;
-            else if ((c == '"' || c == '\'') && OpensString(before))
+            } else if ((c == '"' || c == '\'') && OpensString(before)) {
                 in = c == '"' ? In::Basic : In::Literal;
-            else
+            } else {
+                number = StartsNumber(c);
                 before = c;
+            }
             break;
         case In::Comment:
             if (c == '\n') leave(c);
