@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <utility>
 
 #include <toml++/toml.h>
@@ -126,50 +128,57 @@ private:
         return true;
     }
 
+    // A key of a table and how to read its value.
+    struct KeyReader {
+        std::string_view name;
+        bool required;
+        std::function<bool(const toml::key&, const toml::node&)> read;
+    };
+
+    // Reads the keys of a [[what]] table in the order they were written: a
+    // key no reader knows is a fault, and so is a required key missing.
+    bool ReadKeys(const toml::table& table, std::string_view what, std::span<const KeyReader> readers)
+    {
+        std::vector<bool> seen(readers.size());
+        const std::string in = " in [[" + std::string(what) + "]]";
+        for (const auto& [key, node] : InFileOrder(table)) {
+            const auto reader = std::find_if(readers.begin(), readers.end(),
+                                             [&](const KeyReader& known) { return known.name == key->str(); });
+            if (reader == readers.end()) return Fail(key->source().begin, "unknown key " + Quoted(key->str()) + in);
+            if (!reader->read(*key, *node)) return false;
+            seen[static_cast<size_t>(reader - readers.begin())] = true;
+        }
+        for (size_t i = 0; i < readers.size(); ++i)
+            if (readers[i].required && !seen[i])
+                return Fail(table.source().begin, "missing " + Quoted(readers[i].name) + in);
+        return true;
+    }
+
     bool ReadScreen(const toml::table& table, ScreenSpec& screen)
     {
-        bool named = false;
-        bool hasRows = false;
-        for (const auto& [key, node] : InFileOrder(table)) {
-            const std::string_view name = key->str();
-            bool read = true;
-            if (name == "name")
-                read = named = ReadName(*key, *node, screen.name);
-            else if (name == "duration")
-                read = ReadDuration(*node, screen.durationSeconds);
-            else if (name == "priority")
-                read = ReadPriority(*node, screen.priority);
-            else if (name == "heartbeat")
-                read = ReadHeartbeat(*node, screen.heartbeat);
-            else if (name == "rows")
-                read = hasRows = ReadRows(*node, screen.rows);
-            else
-                return Fail(key->source().begin, "unknown key " + Quoted(name) + " in [[screen]]");
-            if (!read) return false;
-        }
-        if (!named) return Fail(table.source().begin, "missing \"name\" in [[screen]]");
-        if (!hasRows) return Fail(table.source().begin, "missing \"rows\" in [[screen]]");
-        return true;
+        const KeyReader readers[] = {
+            {"name", true,
+             [&](const toml::key& key, const toml::node& node) { return ReadName(key, node, screen.name); }},
+            {"duration", false,
+             [&](const toml::key&, const toml::node& node) { return ReadDuration(node, screen.durationSeconds); }},
+            {"priority", false,
+             [&](const toml::key&, const toml::node& node) { return ReadPriority(node, screen.priority); }},
+            {"heartbeat", false,
+             [&](const toml::key&, const toml::node& node) { return ReadHeartbeat(node, screen.heartbeat); }},
+            {"rows", true, [&](const toml::key&, const toml::node& node) { return ReadRows(node, screen.rows); }},
+        };
+        return ReadKeys(table, "screen", readers);
     }
 
     bool ReadCommand(const toml::table& table, CommandSpec& command)
     {
-        bool named = false;
-        bool hasExec = false;
-        for (const auto& [key, node] : InFileOrder(table)) {
-            const std::string_view name = key->str();
-            bool read = true;
-            if (name == "name")
-                read = named = ReadName(*key, *node, command.name);
-            else if (name == "exec")
-                read = hasExec = ReadText(*key, *node, command.exec);
-            else
-                return Fail(key->source().begin, "unknown key " + Quoted(name) + " in [[command]]");
-            if (!read) return false;
-        }
-        if (!named) return Fail(table.source().begin, "missing \"name\" in [[command]]");
-        if (!hasExec) return Fail(table.source().begin, "missing \"exec\" in [[command]]");
-        return true;
+        const KeyReader readers[] = {
+            {"name", true,
+             [&](const toml::key& key, const toml::node& node) { return ReadName(key, node, command.name); }},
+            {"exec", true,
+             [&](const toml::key& key, const toml::node& node) { return ReadText(key, node, command.exec); }},
+        };
+        return ReadKeys(table, "command", readers);
     }
 
     // A string that is not empty.
