@@ -142,9 +142,10 @@ private:
         std::vector<bool> seen(readers.size());
         const std::string in = " in [[" + std::string(what) + "]]";
         for (const auto& [key, node] : InFileOrder(table)) {
+            const std::string_view name = key->str();
             const auto reader = std::find_if(readers.begin(), readers.end(),
-                                             [&](const KeyReader& known) { return known.name == key->str(); });
-            if (reader == readers.end()) return Fail(key->source().begin, "unknown key " + Quoted(key->str()) + in);
+                                             [name](const KeyReader& known) { return known.name == name; });
+            if (reader == readers.end()) return Fail(key->source().begin, "unknown key " + Quoted(name) + in);
             if (!reader->read(*key, *node)) return false;
             seen[static_cast<size_t>(reader - readers.begin())] = true;
         }
