@@ -3,7 +3,7 @@
 
 MAKEFLAGS += --no-print-directory
 
-NATIVE_PACKAGES := cmake make g++ googletest libgtest-dev libbenchmark-dev libasio-dev
+NATIVE_PACKAGES := cmake make g++ googletest libgtest-dev libbenchmark-dev libasio-dev libtomlplusplus-dev
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine wine64 socat icoutils \
   fonts-liberation xvfb x11-apps netpbm
 # valgrind for the end-to-end suite, clang and its libFuzzer for the fuzz targets.
