@@ -24,15 +24,20 @@ struct Request {
 
 // A value as it stands now.
 struct Reading {
-    bool known = false;    // false: the machine cannot give it; it shows as dashes
-    bool number = false;   // a number (shown right-aligned) rather than text (left-aligned)
-    double percent = -1;   // for a bar: the value as 0-100, or -1 where it is no number
-    std::string text;      // as it shows: "45", "0.52", "3.2G", "12.3k", "3d 04:12", "myhost"
+    bool known = false;   // false: the machine cannot give it; it shows as dashes
+    bool number = false;  // a number (shown right-aligned) rather than text (left-aligned)
+    double percent = -1;  // for a bar: the value as 0-100, or -1 where it is no number
+    std::string text;     // as it shows: "45", "0.52", "3.2G", "12.3k", "3d 04:12", "myhost"
+    double value = 0;     // a number's value in its unit: %, bytes, bytes a second, °C, the load
+
+    bool operator==(const Reading&) const = default;
 };
 
 // Checks a request as a screens file gives it: empty when it is fine, else
 // the reason, for a person: unknown value "cpux", disk needs a path, ...
 std::string Check(const Request& request);
+
+class Machine;
 
 class Values {
 public:
@@ -40,6 +45,8 @@ public:
     // of Update (a command's output arrived): the caller should call Update
     // soon. It may be empty.
     explicit Values(std::function<void()> wake = {});
+    // The same on a machine of the caller's (a test's stand-in).
+    Values(std::function<void()> wake, std::unique_ptr<Machine> machine);
     // Ends the commands still running.
     ~Values();
     Values(const Values&) = delete;
@@ -58,6 +65,8 @@ public:
     int64_t NextUpdateMs(int64_t nowMs) const;
 
 private:
+    int Add(const Request& request);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
