@@ -53,12 +53,16 @@ public:
     Values& operator=(const Values&) = delete;
 
     // Takes a checked request into use; the handle to read it by. The same
-    // request twice gives the same handle.
+    // request twice gives the same handle (defaults written or left out: exec
+    // every 0 and 10, time "" and "%H:%M"). A request that Check refuses
+    // reads as unknown. An exec request starts its command's thread here.
     int Use(const Request& request);
     // Reads what is due at nowMs (the host's monotonic clock, DisplayDevice::
     // MonotonicMs) and takes in the commands' output that arrived. True when
     // any reading changed since the last call.
     bool Update(int64_t nowMs);
+    // The reading as the last Update left it; unknown for a handle that Use
+    // did not give.
     const Reading& Get(int handle) const;
     // When Update next has anything to do, on the same clock: just after the
     // wall clock's next second while anything is in use.
