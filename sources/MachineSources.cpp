@@ -10,19 +10,50 @@ namespace lumora::sources {
 
 namespace {
 
-class HostSource : public Source {
+// A source of one figure that one call of the machine reads, and shows for
+// each value that uses it (mem, swap and mem.used all show the memory).
+template <typename Figure>
+class FigureSource : public Source {
 public:
-    explicit HostSource(Machine& machine) : machine_(machine) {}
-    void Read(int64_t) override { name_ = machine_.HostName(); }
-    Reading Get(Value, const std::string&) const override
+    using ReadFigure = std::optional<Figure> (Machine::*)();
+    using Show = Reading (*)(const Figure& figure, Value value);
+
+    FigureSource(Machine& machine, ReadFigure read, Show show) : machine_(machine), read_(read), show_(show) {}
+    void Read(int64_t) override { figure_ = (machine_.*read_)(); }
+    Reading Get(Value value, const std::string&) const override
     {
-        return name_ ? TextReading(Printable(*name_)) : UnknownReading();
+        return figure_ ? show_(*figure_, value) : UnknownReading();
     }
 
 private:
     Machine& machine_;
-    std::optional<std::string> name_;
+    const ReadFigure read_;
+    const Show show_;
+    std::optional<Figure> figure_;
 };
+
+Reading ShowHost(const std::string& name, Value) { return TextReading(Printable(name)); }
+
+Reading ShowUptime(const double& seconds, Value) { return TextReading(UptimeText(seconds)); }
+
+Reading ShowLoad(const double& load, Value) { return DecimalReading(load, 2); }
+
+Reading ShowBattery(const double& percent, Value) { return PercentReading(percent); }
+
+Reading ShowMemory(const MemoryFacts& memory, Value value)
+{
+    switch (value) {
+    case Value::Mem: return PercentReading(MemoryUsedPercent(memory));
+    case Value::Swap: {
+        const std::optional<double> used = SwapUsedPercent(memory);
+        return used ? PercentReading(*used) : UnknownReading();
+    }
+    case Value::MemUsed: return SizeReading(static_cast<double>(memory.total - memory.available));
+    case Value::MemTotal: return SizeReading(static_cast<double>(memory.total));
+    case Value::MemFree: return SizeReading(static_cast<double>(memory.available));
+    default: return UnknownReading();
+    }
+}
 
 // The wall clock, looked at every Update so that a clock with seconds ticks
 // with them; the calendar is worked out once a second.
@@ -48,20 +79,6 @@ private:
     std::optional<CalendarTime> time_;
 };
 
-class UptimeSource : public Source {
-public:
-    explicit UptimeSource(Machine& machine) : machine_(machine) {}
-    void Read(int64_t) override { seconds_ = machine_.UptimeSeconds(); }
-    Reading Get(Value, const std::string&) const override
-    {
-        return seconds_ ? TextReading(UptimeText(*seconds_)) : UnknownReading();
-    }
-
-private:
-    Machine& machine_;
-    std::optional<double> seconds_;
-};
-
 // % busy over the time between this reading and the one before.
 class CpuSource : public Source {
 public:
@@ -78,46 +95,6 @@ private:
     Machine& machine_;
     std::optional<CpuTimes> last_;
     std::optional<double> busy_;
-};
-
-class LoadSource : public Source {
-public:
-    explicit LoadSource(Machine& machine) : machine_(machine) {}
-    void Read(int64_t) override { load_ = machine_.Load(); }
-    Reading Get(Value, const std::string&) const override
-    {
-        return load_ ? DecimalReading(*load_, 2) : UnknownReading();
-    }
-
-private:
-    Machine& machine_;
-    std::optional<double> load_;
-};
-
-// mem, swap, mem.used, mem.total and mem.free: one reading of the figures.
-class MemorySource : public Source {
-public:
-    explicit MemorySource(Machine& machine) : machine_(machine) {}
-    void Read(int64_t) override { memory_ = machine_.Memory(); }
-    Reading Get(Value value, const std::string&) const override
-    {
-        if (!memory_) return UnknownReading();
-        switch (value) {
-        case Value::Mem: return PercentReading(MemoryUsedPercent(*memory_));
-        case Value::Swap: {
-            const std::optional<double> used = SwapUsedPercent(*memory_);
-            return used ? PercentReading(*used) : UnknownReading();
-        }
-        case Value::MemUsed: return SizeReading(static_cast<double>(memory_->total - memory_->available));
-        case Value::MemTotal: return SizeReading(static_cast<double>(memory_->total));
-        case Value::MemFree: return SizeReading(static_cast<double>(memory_->available));
-        default: return UnknownReading();
-        }
-    }
-
-private:
-    Machine& machine_;
-    std::optional<MemoryFacts> memory_;
 };
 
 // net.rx and net.tx of any interface: the counters of all, the last two
@@ -181,20 +158,6 @@ private:
     std::vector<Sensor> sensors_;
 };
 
-class BatterySource : public Source {
-public:
-    explicit BatterySource(Machine& machine) : machine_(machine) {}
-    void Read(int64_t) override { percent_ = machine_.BatteryPercent(); }
-    Reading Get(Value, const std::string&) const override
-    {
-        return percent_ ? PercentReading(*percent_) : UnknownReading();
-    }
-
-private:
-    Machine& machine_;
-    std::optional<double> percent_;
-};
-
 class FileSource : public Source {
 public:
     FileSource(Machine& machine, std::string path) : machine_(machine), path_(std::move(path)) {}
@@ -217,22 +180,22 @@ private:
 std::unique_ptr<Source> MakeMachineSource(Value value, const std::string& arg, Machine& machine)
 {
     switch (value) {
-    case Value::Host: return std::make_unique<HostSource>(machine);
+    case Value::Host: return std::make_unique<FigureSource<std::string>>(machine, &Machine::HostName, ShowHost);
     case Value::Time: return std::make_unique<ClockSource>(machine);
-    case Value::Uptime: return std::make_unique<UptimeSource>(machine);
+    case Value::Uptime: return std::make_unique<FigureSource<double>>(machine, &Machine::UptimeSeconds, ShowUptime);
     case Value::Cpu: return std::make_unique<CpuSource>(machine);
-    case Value::Load: return std::make_unique<LoadSource>(machine);
+    case Value::Load: return std::make_unique<FigureSource<double>>(machine, &Machine::Load, ShowLoad);
     case Value::Mem:
     case Value::Swap:
     case Value::MemUsed:
     case Value::MemTotal:
-    case Value::MemFree: return std::make_unique<MemorySource>(machine);
+    case Value::MemFree: return std::make_unique<FigureSource<MemoryFacts>>(machine, &Machine::Memory, ShowMemory);
     case Value::Disk:
     case Value::DiskFree: return std::make_unique<DiskSource>(machine, arg);
     case Value::NetRx:
     case Value::NetTx: return std::make_unique<NetSource>(machine);
     case Value::Temp: return std::make_unique<SensorsSource>(machine);
-    case Value::Battery: return std::make_unique<BatterySource>(machine);
+    case Value::Battery: return std::make_unique<FigureSource<double>>(machine, &Machine::BatteryPercent, ShowBattery);
     case Value::File: return std::make_unique<FileSource>(machine, arg);
     case Value::Exec: break;
     }

@@ -49,37 +49,26 @@ TEST(SourcesTimeFormat, AgreesWithTheCLibrary)
 
 TEST(SourcesThisMachine, ValuesAgreeWithTheKernel)
 {
-    Values values;
-    const int memTotal = values.Use({"mem.total", "", 0});
-    const int mem = values.Use({"mem", "", 0});
-    const int cpu = values.Use({"cpu", "", 0});
-    const int host = values.Use({"host", "", 0});
-    const int uptime = values.Use({"uptime", "", 0});
-    const int load = values.Use({"load", "", 0});
-    const int disk = values.Use({"disk", "/", 0});
+    ThisMachine machine("/");
+    Values& values = machine.values;
     const int diskFree = values.Use({"disk.free", "/", 0});
     const int time = values.Use({"time", "%Y", 0});
-    ReadTwice(values);
+    machine.ReadTwice();
+    machine.ExpectPlausible("/proc/meminfo", "/proc/uptime");
 
     const std::optional<MemoryFacts> memory = ParseMeminfo(ReadAll("/proc/meminfo").value_or(""));
     ASSERT_TRUE(memory);
-    EXPECT_EQ(values.Get(memTotal).text, HumanSize(static_cast<double>(memory->total)));
-    ExpectShare(values.Get(mem), "mem");
-    ExpectShare(values.Get(cpu), "cpu");
-    ExpectShare(values.Get(disk), "disk");
+    EXPECT_EQ(values.Get(machine.memTotal).text, HumanSize(static_cast<double>(memory->total)));
     EXPECT_TRUE(values.Get(diskFree).known);
 
     utsname names{};
     ASSERT_EQ(uname(&names), 0);
-    EXPECT_EQ(values.Get(host).text, names.nodename);
+    EXPECT_EQ(values.Get(machine.host).text, names.nodename);
 
-    const std::optional<double> seconds = ParseUptime(ReadAll("/proc/uptime").value_or(""));
-    ASSERT_TRUE(seconds);
-    EXPECT_NEAR(UptimeMinutes(values.Get(uptime).text), *seconds / 60, 2);
-
-    ASSERT_TRUE(values.Get(load).known);
-    EXPECT_NEAR(values.Get(load).value, ParseLoadavg(ReadAll("/proc/loadavg").value_or("")).value_or(-1), 1);
-    EXPECT_EQ(values.Get(load).text.size(), values.Get(load).text.find('.') + 3);  // two decimals
+    const Reading& load = values.Get(machine.load);
+    ASSERT_TRUE(load.known);
+    EXPECT_NEAR(load.value, ParseLoadavg(ReadAll("/proc/loadavg").value_or("")).value_or(-1), 1);
+    EXPECT_EQ(load.text.size(), load.text.find('.') + 3);  // two decimals
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -123,11 +112,11 @@ TEST(SourcesThisMachine, TheLoopbackIsLeftOutOfTheSum)
     values.Update(0);
     SendOverLoopback(64 << 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    values.Update(1000);
+    values.Update(2000);  // due whatever the wall clock's phase: readings are 0.4 to 1.5 s apart
     ASSERT_TRUE(values.Get(loopback).known);
     ASSERT_TRUE(values.Get(all).known);
-    EXPECT_GE(values.Get(loopback).value, 60 << 20);  // the bytes a second over the 1000 ms of the two readings
-    EXPECT_LT(values.Get(all).value, 16 << 20) << "the loopback's bytes were counted";
+    EXPECT_GE(values.Get(loopback).value, 30 << 20);  // 64 MiB over the 2000 ms between the readings
+    EXPECT_LT(values.Get(all).value, 8 << 20) << "the loopback's bytes were counted";
 }
 
 TEST(SourcesThisMachine, FileFirstLineAndNeverAWaitOnAPipe)

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "KernelText.h"
 #include "TimeFormat.h"
 #include "Values.h"
 
@@ -93,6 +94,46 @@ inline void ExpectShare(const Reading& reading, const char* what)
     EXPECT_LE(reading.percent, 100) << what;
     EXPECT_EQ(reading.text, std::to_string(static_cast<int>(std::lround(reading.percent)))) << what;
 }
+
+// This machine's values that both platforms give, and the checks that hold on
+// both: shares within 0-100, a host name, and mem.total and uptime against
+// Linux's own figures (meminfo and uptime: Linux's files, as this platform
+// reaches them; a check is left out where its file cannot be read).
+struct ThisMachine {
+    explicit ThisMachine(const std::string& diskPath) : disk(values.Use({"disk", diskPath, 0})) {}
+
+    void ReadTwice() { test::ReadTwice(values); }
+
+    void ExpectPlausible(const std::string& meminfoPath, const std::string& uptimePath)
+    {
+        ExpectShare(values.Get(mem), "mem");
+        ExpectShare(values.Get(cpu), "cpu");
+        ExpectShare(values.Get(disk), "disk");
+        EXPECT_FALSE(values.Get(host).text.empty());
+        ASSERT_TRUE(values.Get(memTotal).known);
+        ASSERT_TRUE(values.Get(uptime).known);
+        EXPECT_GT(values.Get(memTotal).value, 0);
+        if (const std::optional<std::string> meminfo = ReadAll(meminfoPath)) {
+            const std::optional<MemoryFacts> memory = ParseMeminfo(*meminfo);
+            ASSERT_TRUE(memory);
+            EXPECT_NEAR(values.Get(memTotal).value, static_cast<double>(memory->total), memory->total / 100.0);
+        }
+        if (const std::optional<std::string> text = ReadAll(uptimePath)) {
+            const std::optional<double> seconds = ParseUptime(*text);
+            ASSERT_TRUE(seconds);
+            EXPECT_NEAR(UptimeMinutes(values.Get(uptime).text), *seconds / 60, 2);
+        }
+    }
+
+    Values values;
+    const int memTotal = values.Use({"mem.total", "", 0});
+    const int mem = values.Use({"mem", "", 0});
+    const int cpu = values.Use({"cpu", "", 0});
+    const int host = values.Use({"host", "", 0});
+    const int uptime = values.Use({"uptime", "", 0});
+    const int load = values.Use({"load", "", 0});
+    const int disk;
+};
 
 using Clock = std::chrono::steady_clock;
 

@@ -18,41 +18,16 @@ using namespace test;
 
 TEST(SourcesThisMachine, ValuesArePlausible)
 {
-    Values values;
-    const int memTotal = values.Use({"mem.total", "", 0});
-    const int mem = values.Use({"mem", "", 0});
-    const int cpu = values.Use({"cpu", "", 0});
-    const int host = values.Use({"host", "", 0});
-    const int uptime = values.Use({"uptime", "", 0});
-    const int load = values.Use({"load", "", 0});
+    ThisMachine machine("C:\\");
+    Values& values = machine.values;
     const int temp = values.Use({"temp", "", 0});
-    const int disk = values.Use({"disk", "C:\\", 0});
     const int net = values.Use({"net.rx", "", 0});
-    ReadTwice(values);
-
-    ExpectShare(values.Get(mem), "mem");
-    ExpectShare(values.Get(cpu), "cpu");
-    ExpectShare(values.Get(disk), "disk");
-    EXPECT_FALSE(values.Get(host).text.empty());
-    EXPECT_TRUE(values.Get(net).known);
-    EXPECT_FALSE(values.Get(load).known);
-    EXPECT_FALSE(values.Get(temp).known);
-    ASSERT_TRUE(values.Get(memTotal).known);
-    ASSERT_TRUE(values.Get(uptime).known);
-
+    machine.ReadTwice();
     // Under Wine, Linux's own figures are there to compare with.
-    if (const std::optional<std::string> meminfo = ReadAll("Z:\\proc\\meminfo")) {
-        const std::optional<MemoryFacts> memory = ParseMeminfo(*meminfo);
-        ASSERT_TRUE(memory);
-        EXPECT_NEAR(values.Get(memTotal).value, static_cast<double>(memory->total), memory->total / 100.0);
-    } else {
-        EXPECT_GT(values.Get(memTotal).value, 0);
-    }
-    if (const std::optional<std::string> text = ReadAll("Z:\\proc\\uptime")) {
-        EXPECT_NEAR(UptimeMinutes(values.Get(uptime).text), ParseUptime(*text).value_or(-1) / 60, 2);
-    } else {
-        EXPECT_GT(GetTickCount64(), 0u);
-    }
+    machine.ExpectPlausible("Z:\\proc\\meminfo", "Z:\\proc\\uptime");
+    EXPECT_TRUE(values.Get(net).known);
+    EXPECT_FALSE(values.Get(machine.load).known);  // Windows has none
+    EXPECT_FALSE(values.Get(temp).known);
 }
 
 // The folder of this test program, where sources_helper.exe is.

@@ -91,6 +91,14 @@ std::optional<std::string> LinuxMachine::ReadKernelFile(const std::string& path)
     return ReadHead(root_ + path, kKernelFileBytes);
 }
 
+template <typename Parsed>
+std::optional<Parsed> LinuxMachine::ParseKernelFile(const std::string& path,
+                                                    std::optional<Parsed> (*parse)(std::string_view)) const
+{
+    const std::optional<std::string> text = ReadKernelFile(path);
+    return text ? parse(*text) : std::nullopt;
+}
+
 std::optional<std::string> LinuxMachine::HostName()
 {
     utsname names{};
@@ -98,34 +106,17 @@ std::optional<std::string> LinuxMachine::HostName()
     return std::string(names.nodename);
 }
 
-std::optional<double> LinuxMachine::UptimeSeconds()
-{
-    const std::optional<std::string> text = ReadKernelFile("/proc/uptime");
-    return text ? ParseUptime(*text) : std::nullopt;
-}
+std::optional<double> LinuxMachine::UptimeSeconds() { return ParseKernelFile("/proc/uptime", ParseUptime); }
 
-std::optional<CpuTimes> LinuxMachine::Cpu()
-{
-    const std::optional<std::string> text = ReadKernelFile("/proc/stat");
-    return text ? ParseProcStat(*text) : std::nullopt;
-}
+std::optional<CpuTimes> LinuxMachine::Cpu() { return ParseKernelFile("/proc/stat", ParseProcStat); }
 
-std::optional<double> LinuxMachine::Load()
-{
-    const std::optional<std::string> text = ReadKernelFile("/proc/loadavg");
-    return text ? ParseLoadavg(*text) : std::nullopt;
-}
+std::optional<double> LinuxMachine::Load() { return ParseKernelFile("/proc/loadavg", ParseLoadavg); }
 
-std::optional<MemoryFacts> LinuxMachine::Memory()
-{
-    const std::optional<std::string> text = ReadKernelFile("/proc/meminfo");
-    return text ? ParseMeminfo(*text) : std::nullopt;
-}
+std::optional<MemoryFacts> LinuxMachine::Memory() { return ParseKernelFile("/proc/meminfo", ParseMeminfo); }
 
 std::optional<std::vector<InterfaceBytes>> LinuxMachine::Interfaces()
 {
-    const std::optional<std::string> text = ReadKernelFile("/proc/net/dev");
-    return text ? ParseNetDev(*text) : std::nullopt;
+    return ParseKernelFile("/proc/net/dev", ParseNetDev);
 }
 
 std::optional<DiskSpace> LinuxMachine::Disk(const std::string& path)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "Machine.h"
 
@@ -35,6 +36,9 @@ public:
 
 private:
     std::optional<std::string> ReadKernelFile(const std::string& path) const;
+    template <typename Parsed>
+    std::optional<Parsed> ParseKernelFile(const std::string& path,
+                                          std::optional<Parsed> (*parse)(std::string_view)) const;
 
     const std::string root_;
 };
