@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <fstream>
 #include <initializer_list>
 
 #include "KernelText.h"
@@ -28,6 +29,27 @@ TEST(SourcesThisMachine, ValuesArePlausible)
     EXPECT_TRUE(values.Get(net).known);
     EXPECT_FALSE(values.Get(machine.load).known);  // Windows has none
     EXPECT_FALSE(values.Get(temp).known);
+}
+
+TEST(SourcesThisMachine, TimeAndFile)
+{
+    Scratch scratch;
+    const std::string text = scratch / "text";
+    std::ofstream(text, std::ios::binary) << "first line\r\nsecond\r\n";
+    Values values;
+    const int year = values.Use({"time", "%Y", 0});
+    const int minutes = values.Use({"time", "%H:%M %z", 0});
+    const int first = values.Use({"file", text, 0});
+    const int missing = values.Use({"file", scratch / "nosuch", 0});
+    const int console = values.Use({"file", "CONIN$", 0});  // no file on a disk: never waited on
+    values.Update(0);
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    EXPECT_EQ(values.Get(year).text, std::to_string(local.wYear));
+    EXPECT_EQ(values.Get(minutes).text.size(), 11u) << values.Get(minutes).text;
+    EXPECT_EQ(values.Get(first).text, "first line");
+    EXPECT_FALSE(values.Get(missing).known);
+    EXPECT_FALSE(values.Get(console).known);
 }
 
 // The folder of this test program, where sources_helper.exe is.
