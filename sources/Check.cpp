@@ -1,68 +1,33 @@
-// Which values a screens file may ask for, and what each takes as argument.
-#include <string_view>
-
+// Check: a request as a screens file wrote it, held to the value's rules.
+#include "Names.h"
+#include "TimeFormat.h"
 #include "Values.h"
 
 namespace lumora::sources {
 
-namespace {
-
-enum class Argument { None, Optional, Path, Command, Format };
-
-struct ValueRule {
-    std::string_view name;
-    Argument argument;
-};
-
-constexpr ValueRule kValues[] = {
-    {"host", Argument::None},      {"uptime", Argument::None},     {"cpu", Argument::None},
-    {"load", Argument::None},      {"mem", Argument::None},        {"swap", Argument::None},
-    {"mem.used", Argument::None},  {"mem.total", Argument::None},  {"mem.free", Argument::None},
-    {"battery", Argument::None},   {"time", Argument::Format},     {"disk", Argument::Path},
-    {"disk.free", Argument::Path}, {"net.rx", Argument::Optional}, {"net.tx", Argument::Optional},
-    {"temp", Argument::Optional},  {"file", Argument::Path},       {"exec", Argument::Command},
-};
-
-constexpr int kMaxEvery = 86400;
-
-// The strftime conversions that every C library knows, after '%' and an
-// optional E or O modifier.
-constexpr std::string_view kConversions = "aAbBcCdDeFgGhHIjmMnprRStTuUVwWxXyYzZ%";
-
-bool GoodFormat(std::string_view format)
-{
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        if (++i < format.size() && (format[i] == 'E' || format[i] == 'O')) ++i;
-        if (i >= format.size() || kConversions.find(format[i]) == std::string_view::npos) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::string Check(const Request& request)
 {
-    const ValueRule* rule = nullptr;
-    for (const ValueRule& value : kValues)
-        if (value.name == request.name) rule = &value;
-    if (!rule) return "unknown value \"" + request.name + "\"";
-    if (request.every != 0 && rule->argument != Argument::Command) return request.name + " takes no every";
-    if (request.every < 0 || request.every > kMaxEvery) return "every must be 1 to 86400 seconds";
-    switch (rule->argument) {
+    const std::optional<ValueName> value = FindValue(request.name);
+    if (!value) return "unknown value \"" + request.name + "\"";
+    const std::string name(value->name);
+    if (request.arg.find('\0') != std::string::npos) return name + "'s argument holds a NUL character";
+    switch (value->argument) {
     case Argument::None:
-        if (!request.arg.empty()) return request.name + " takes no argument";
+        if (!request.arg.empty()) return name + " takes no argument";
+        break;
+    case Argument::Required:
+        if (request.arg.empty()) return name + " needs " + std::string(value->argumentName);
         break;
     case Argument::Optional: break;
-    case Argument::Path:
-        if (request.arg.empty()) return request.name + " needs a path";
-        break;
-    case Argument::Command:
-        if (request.arg.empty()) return request.name + " needs a command";
-        break;
-    case Argument::Format:
-        if (!GoodFormat(request.arg)) return "bad time format \"" + request.arg + "\"";
-        break;
+    }
+    if (value->value == Value::Time) {
+        std::string reason = CheckTimeFormat(request.arg);
+        if (!reason.empty()) return reason;
+    }
+    if (request.every != 0) {
+        if (value->value != Value::Exec) return "every is only for exec";
+        if (request.every < 1 || request.every > kMaxEverySeconds)
+            return "every must be 1 to " + std::to_string(kMaxEverySeconds) + " seconds";
     }
     return {};
 }
