@@ -45,6 +45,10 @@ const char* DisplayDevice::GetPortFailure() const
 {
     return host != nullptr && host->port && host->portLost ? host->portFailure.c_str() : nullptr;
 }
+int DisplayDevice::GetInputDescriptor() const
+{
+    return host != nullptr && host->port && inputEnabled ? host->port->InputDescriptor() : -1;
+}
 int DisplayDevice::GetWidth() const { return width; }
 int DisplayDevice::GetHeight() const { return height; }
 int DisplayDevice::GetPortType() const { return portType; }

@@ -14,6 +14,8 @@ public:
     // Takes up to size bytes that have arrived, without waiting. Returns the
     // number taken (0 when none), or -1 when the port is gone; error says why.
     virtual long Read(unsigned char* buffer, size_t size, std::string& error) = 0;
+    // A descriptor that becomes readable when bytes arrive, or -1 for none.
+    virtual int InputDescriptor() const { return -1; }
 };
 
 // Opens a port by name: a virtual port registered by the program, else the

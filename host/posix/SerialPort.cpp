@@ -80,6 +80,8 @@ public:
         }
     }
 
+    int InputDescriptor() const override { return fd_; }
+
 private:
     int fd_;
     std::string name_;

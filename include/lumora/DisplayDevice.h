@@ -180,6 +180,11 @@ public:
     // the first failure since the display was opened. Later writes are still
     // attempted; on a port that is gone each fails at once.
     const char* GetPortFailure() const;
+    // What a program may wait on for the open display's input: on POSIX the
+    // port's file descriptor, readable when bytes have arrived; -1 where there
+    // is none to wait on (no port, a virtual port, Windows), and the program
+    // then calls Service from time to time instead.
+    int GetInputDescriptor() const;
 
 private:
     DisplayDevice(const DisplayDevice&) = delete;
