@@ -14,8 +14,10 @@ CHECK_PACKAGES := valgrind clang libclang-rt-14-dev
 # lumora.service under systemd where systemd is not PID 1).
 PACKAGE_PACKAGES := dpkg-dev nsis lintian p7zip-full unzip systemd systemd-container
 FUZZ_SECONDS ?= 300
-# How long bench/serve-bytes.sh serves each display.
+# How long bench/serve-bytes.sh serves each display, and how long
+# bench/screens-bytes.sh shows the screens file's System screen.
 SERVE_SECONDS ?= 30
+SCREENS_SECONDS ?= 60
 
 .PHONY: all deps deps-windows deps-checks deps-clients build windows windows-x64 windows-x86 test test-linux \
 	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window bench clean
@@ -125,6 +127,7 @@ bench: build deps-clients
 	@build/linux/bin/finch_bench
 	@build/linux/bin/server_bench
 	@bench/serve-bytes.sh build/linux/bin $(SERVE_SECONDS)
+	@bench/screens-bytes.sh build/linux/bin $(SCREENS_SECONDS)
 
 clean:
 	rm -rf build

@@ -268,6 +268,13 @@ bool ParseOption(Words& words, Options& options, std::string& error)
         ListenAddress address;
         if (!needValue() || !ParseListenAddress(value, address, error)) return false;
         options.listen = address;
+    } else if (option == "--screens") {
+        if (!needValue()) return false;
+        if (value.empty()) {
+            error = "--screens takes a file's name";
+            return false;
+        }
+        options.screens = value;
     } else if (option == "--key") {
         KeyBinding binding;
         if (!needValue() || !ParseKeyBinding(value, binding, error)) return false;
@@ -293,7 +300,9 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
     while (!words.Done()) {
         const bool served = !options.actions.empty() && options.actions.back().kind == Action::Kind::Serve;
         // serve's own options may follow it: serve --listen 0.0.0.0:13666
-        if (served && (words.Peek().rfind("--listen", 0) == 0 || words.Peek().rfind("--key", 0) == 0)) {
+        const std::string& next = words.Peek();
+        if (served &&
+            (next.rfind("--listen", 0) == 0 || next.rfind("--key", 0) == 0 || next.rfind("--screens", 0) == 0)) {
             if (!ParseOption(words, options, error)) return false;
             continue;
         }
@@ -307,8 +316,13 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
         options.actions.push_back(action);
     }
     const bool serves = !options.actions.empty() && options.actions.back().kind == Action::Kind::Serve;
-    if (!serves && (options.listen || !options.keys.empty())) {
-        error = std::string(options.listen ? "--listen" : "--key") + " is for the action 'serve'";
+    if (!serves && (options.listen || !options.keys.empty() || options.screens)) {
+        error = std::string(options.listen ? "--listen" : options.screens ? "--screens" : "--key") +
+                " is for the action 'serve'";
+        return false;
+    }
+    if (options.listen && options.listen->off && !options.screens) {
+        error = "--listen off leaves serve nothing to show: give it --screens FILE";
         return false;
     }
     // Without an action there is nothing to do: the display is not opened
@@ -322,6 +336,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
 
 bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error)
 {
+    if (text == "off") {
+        address.off = true;
+        return true;
+    }
     std::string host = address.host;
     std::string port = text;
     if (!text.empty() && text[0] == '[') {  // [IPv6]:PORT
@@ -336,7 +354,7 @@ bool ParseListenAddress(const std::string& text, ListenAddress& address, std::st
     long number = 0;
     if (host.empty() || host.find(' ') != std::string::npos || !ParseNumber(port, 0, 65535, number) ||
         port.find_first_not_of("0123456789") != std::string::npos) {
-        error = "--listen takes [HOST:]PORT (a port 0-65535; 0 for any free one), not '" + text + "'";
+        error = "--listen takes [HOST:]PORT (a port 0-65535; 0 for any free one) or off, not '" + text + "'";
         return false;
     }
     address.host = host;
@@ -348,7 +366,8 @@ const char* Usage()
 {
     return "usage: lumora --driver NAME|PATH [--model NAME] [--port NAME] [--size COLSxROWS]\n"
            "              [--contrast PCT] [--brightness PCT] [--serial-option N] [--profile NAME]\n"
-           "              [--setting NAME=VALUE]... [--listen [HOST:]PORT] [--key BYTE=NAME]...\n"
+           "              [--setting NAME=VALUE]... [--listen [HOST:]PORT|off] [--key BYTE=NAME]...\n"
+           "              [--screens FILE]\n"
            "              ACTION...\n"
            "       lumora --help | --version\n"
            "\n"
@@ -368,7 +387,8 @@ const char* Usage()
            "  input MS                    print the display's input events for MS ms\n"
            "  info                        print the geometry and the capabilities\n"
            "  serve                       the last action: serve LCDproc clients (lcdproc, lcdexec,\n"
-           "                              lcdvc, ...) until Ctrl+C, SIGTERM or the window closes\n"
+           "                              lcdvc, ...) and the screens of --screens FILE until\n"
+           "                              Ctrl+C, SIGTERM or the window closes\n"
            "\n"
            "TEXT takes \\xHH for any byte and \\\\ for a backslash. Numbers are decimal or 0x-hex.\n"
            "\n"
@@ -388,7 +408,11 @@ const char* Usage()
            "  --setting NAME=VALUE store a setting in the profile before the driver reads it\n"
            "                       (a whole number where it reads as one, else text)\n"
            "  --listen [HOST:]PORT where serve listens (default 127.0.0.1:13666, this machine\n"
-           "                       only; 0.0.0.0 for every address, [::1] for IPv6)\n"
+           "                       only; 0.0.0.0 for every address, [::1] for IPv6; off for\n"
+           "                       no clients, only the screens file's screens)\n"
+           "  --screens FILE       for serve: screens with the machine's values, written in a\n"
+           "                       TOML file (see the README); they take turns with the\n"
+           "                       clients' screens, and an edit of the file shows at once\n"
            "  --key BYTE=NAME      for serve: the key name of a keypad byte (A=Up B=Down C=Left\n"
            "                       D=Right E=Enter F=Escape unless changed; 0x41=Up too)\n"
            "  --help               print this help and exit\n"

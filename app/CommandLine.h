@@ -34,6 +34,7 @@ struct Setting {
 struct ListenAddress {
     std::string host = "127.0.0.1";
     int port = 13666;
+    bool off = false;  // --listen off: no socket, only the screens file's screens
 };
 
 // A byte from the display's keypad and the key name the server gives it.
@@ -56,10 +57,11 @@ struct Options {
     std::vector<Setting> settings;
     std::optional<ListenAddress> listen;  // serve
     std::vector<KeyBinding> keys;         // serve
+    std::optional<std::string> screens;   // serve: the screens file
     std::vector<Action> actions;
 };
 
-// Parses --listen's value, [HOST:]PORT.
+// Parses --listen's value, [HOST:]PORT or off.
 bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error);
 
 // Parses argv[1..argc). False on a malformed command line, with a one-line

@@ -6,6 +6,7 @@
 #include "Actions.h"
 #include "Display.h"
 #include "loop/Serve.h"
+#include "screens/ScreensFile.h"
 
 namespace lumora::app {
 
@@ -33,8 +34,10 @@ server::DisplayTraits TraitsOf(const std::string& driver)
 // driver's port, and the terminal drawing.
 class Upkeep final : public server::DisplayUpkeep {
 public:
-    Upkeep(Display& display, std::string address, std::FILE* out)
-        : display_(display), address_(std::move(address)), out_(out)
+    // address is where the server listens (empty: nowhere), screens the
+    // screens file it shows (empty: none).
+    Upkeep(Display& display, std::string address, std::string screens, std::FILE* out)
+        : display_(display), address_(std::move(address)), screens_(std::move(screens)), out_(out)
     {
     }
     void Tick() override
@@ -51,25 +54,34 @@ public:
 
     void Serving() override
     {
-        std::fprintf(out_, "lumora: serving LCDproc clients on %s\n", address_.c_str());
+        if (!screens_.empty()) std::fprintf(out_, "lumora: showing the screens of %s\n", screens_.c_str());
+        if (!address_.empty())
+            std::fprintf(out_, "lumora: serving LCDproc clients on %s\n", address_.c_str());
+        else
+            std::fprintf(out_, "lumora: serving no clients (--listen off)\n");
         std::fflush(out_);
     }
 
 private:
     Display& display_;
     std::string address_;
+    std::string screens_;
     std::FILE* out_;
 };
 
-int ServeClients(Display& display, const Options& options, server::Connections& connections, std::FILE* out,
-                 std::FILE* err)
+int ServeClients(Display& display, const Options& options, server::Connections& connections,
+                 server::screens::ScreensFile screens, std::FILE* out, std::FILE* err)
 {
     server::ServeSettings settings;
+    if (options.screens) {
+        settings.screensPath = *options.screens;
+        settings.screens = std::move(screens);
+    }
     settings.traits = TraitsOf(display.DriverName());
     for (const KeyBinding& key : options.keys) settings.keys.Bind(key.byte, key.name);
     settings.description = "lumora " LUMORA_VERSION ": " + display.DriverName() +
                            (options.model ? " " + *options.model : "") + ", " + display.Geometry();
-    Upkeep upkeep(display, connections.Address(), out);
+    Upkeep upkeep(display, connections.Address(), options.screens.value_or(""), out);
     return server::Serve(display.Device(), connections, settings, upkeep, err);
 }
 
@@ -81,12 +93,15 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
     if (int status = display.Prepare(); status != 0) return status;
     if (int status = CheckActions(display, options.actions); status != 0) return status;
 
-    // The server listens before the display opens: an address that cannot
-    // be had ends the run with nothing sent to the display.
+    // The screens file is read, and the server listens, before the display
+    // opens: a file that does not read well or an address that cannot be had
+    // ends the run with nothing sent to the display.
+    server::screens::ScreensFile screens;
+    if (std::string error; options.screens && !server::screens::ReadScreensFile(*options.screens, screens, error))
+        return display.Fail(2, error);
     const bool serves = options.actions.back().kind == Action::Kind::Serve;
     server::Connections connections;
-    if (serves) {
-        const ListenAddress address = options.listen.value_or(ListenAddress{});
+    if (const ListenAddress address = options.listen.value_or(ListenAddress{}); serves && !address.off) {
         std::string error;
         if (!connections.Listen(address.host, address.port, error)) return display.Fail(1, error);
     }
@@ -94,7 +109,7 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
     if (int status = display.Open(); status != 0) return status;
     int status = RunActions(display, options.actions, out);
     if (status == 0 && serves && display.Device().IsOpen())
-        status = ServeClients(display, options, connections, out, err);
+        status = ServeClients(display, options, connections, std::move(screens), out, err);
     return display.Finish(status);
 }
 

@@ -14,9 +14,7 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config  # the profiles of these runs stay here
 "$scripts/lcdproc-config.sh" CPU >"$work/lcdproc.conf"
-# The server's CPU time from the scheduler's own count (nanoseconds on the
-# CPU), exact where the tick-sampled figures of /proc/PID/stat are not.
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+. "$(dirname "$0")/serve-lib.sh"
 
 # run NAME WHOLE LUMORA-ARGS...: serves for $seconds with the client, then
 # prints "bytes cpu_ms" (bytes on the line, or port writes for wren, and the
@@ -28,12 +26,8 @@ run() {
   : >"$wire"
   local args=("$@") line_pid=""
   if [ "$name" != wren ]; then
-    socat -u pty,raw,echo=0,link="$work/tty" "OPEN:$wire,creat,append" &
-    line_pid=$!
-    for _ in $(seq 100); do [ -e "$work/tty" ] && break; sleep 0.05; done
-    local pty
-    pty=$(readlink "$work/tty")
-    args+=(--port "${pty#/dev/}")
+    open_line "$work/tty" "$wire"
+    args+=(--port "$pty")
   fi
   LUMORA_SERVE_WHOLE_FRAMES=$whole DLPORTIO_TRACE=$wire "$bin/lumora" "${args[@]}" serve --listen 127.0.0.1:0 \
     >"$out" 2>&1 &

@@ -64,7 +64,9 @@ void Server::Impl::Answer(Client& client, std::string_view line)
 
 void Server::Impl::Finish()
 {
-    state.serverScreen.Update(state.clients.size(), state.ScreenCount());
+    const auto listed = std::count_if(state.clients.begin(), state.clients.end(),
+                                      [](const auto& entry) { return entry.second.listed; });
+    state.serverScreen.Update(static_cast<size_t>(listed), state.ScreenCount());
     state.menu.Compose(state);
     state.FlushNotices();
 }
@@ -73,13 +75,14 @@ Server::Server(const DisplayInfo& display, Sink& sink) : impl_(std::make_unique<
 
 Server::~Server() = default;
 
-int Server::Connect()
+int Server::Connect(bool listed)
 {
     if (impl_->state.nextClient == INT_MAX) return 0;  // every id has been given out
     try {
         const int id = impl_->state.nextClient;
         Client& client = impl_->state.clients[id];
         client.id = id;
+        client.listed = listed;
         ++impl_->state.nextClient;
         impl_->Finish();
         return id;
@@ -181,6 +184,8 @@ ShownState Server::State() const
     shown.frame = impl_->state.frame;
     return shown;
 }
+
+int64_t Server::FramesToChange() const { return impl_->state.scheduler.FramesToChange(); }
 
 int Server::Outputs() const { return impl_->state.outputs; }
 bool Server::Backlight() const { return impl_->state.Backlight(); }

@@ -26,8 +26,9 @@ public:
 
     // A client connected; its id (> 0) names it in the calls below and to the
     // sink. Ids are never used again. 0 when memory has run out: the loop then
-    // closes the connection.
-    int Connect();
+    // closes the connection. A client that is part of the program (listed
+    // false: the screens file's) is not counted on the server's own screen.
+    int Connect(bool listed = true);
     // One line the client sent, without its line end ("\r" included or not).
     // Its answer, and the lines it sets off for other clients, reach the sink
     // before this returns. A line of an unknown or departed client is ignored.
@@ -48,6 +49,11 @@ public:
     // how its heartbeat shows in this frame.
     const Screen& Shown() const;
     ShownState State() const;
+    // Frames until the screen shown may change without a client's word or a
+    // key: its turn or timeout ending, another screen waiting to be shown.
+    // Scheduler::kNever for none. (What moves on the screen itself is the
+    // renderer's to tell.)
+    int64_t FramesToChange() const;
 
     // What the clients asked of the display: the outputs as a bit pattern (bit
     // i is output i + 1), -1 until a client sets them; the backlight wish of

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "screens/ScreensFile.h"
+#include "support/ExampleScreens.h"
 #include "screens/Template.h"
 
 namespace lumora::server::screens {
@@ -219,29 +220,6 @@ TEST(ScreensTemplate, ReadsTheValuesOfEachPlaceholder)
 
 // ---- The example file ----------------------------------------------------------
 
-constexpr const char* kExample = R"([[screen]]
-name = "System"
-rows = [
-  "{host:11} {time %H:%M:%S}",
-  "CPU {cpu:3}% {bar cpu}",
-  "Mem {mem:3}% {bar mem}",
-  "Load {load} Up {uptime}",
-]
-
-[[screen]]
-name = "Network"
-rows = [
-  "{title Network}",
-  "In  {net.rx}/s",
-  "Out {net.tx}/s",
-  "Disk / {disk /:3}% used",
-]
-
-[[screen]]
-name = "Clock"
-rows = ["{big time %H:%M}"]
-)";
-
 struct ScreenSummary {
     std::string name;
     int durationSeconds;
@@ -273,7 +251,7 @@ TEST(ScreensFileReading, ReadsTheExampleAsWritten)
 {
     ScreensFile file;
     std::string error;
-    ASSERT_TRUE(ParseScreensText(kExample, "screens.toml", file, error)) << error;
+    ASSERT_TRUE(ParseScreensText(test::kExampleScreens, "screens.toml", file, error)) << error;
     const std::vector<ScreenSummary> expected = {
         {"System", 4, "info", false, {"host; time(%H:%M:%S)", "cpu; cpu", "mem; mem", "load; uptime"}},
         {"Network", 4, "info", false, {"", "net.rx", "net.tx", "disk(/)"}},
@@ -460,7 +438,7 @@ TEST_F(ScreensFileOnDisk, ReadsAFileAndTellsWhyOneCannotBeRead)
 {
     ScreensFile file;
     std::string error;
-    ASSERT_TRUE(ReadScreensFile(Write("screens.toml", kExample), file, error)) << error;
+    ASSERT_TRUE(ReadScreensFile(Write("screens.toml", test::kExampleScreens), file, error)) << error;
     EXPECT_EQ(file.screens.size(), 3u);
 
     const std::string missing = (directory_ / "missing.toml").string();

@@ -90,6 +90,14 @@ TEST_F(ServeMenu, LcdexecRunsTheCommandChosenWithTheKeypad)
         if (shown == std::string::npos) lumora.Type(kEscape);  // closes the menu again
     }
     ASSERT_NE(shown, std::string::npos) << "lcdexec's menu never showed:\n" << lumora.SoFar().out;
+    // The menu may have opened before lcdexec's menu came, with another entry
+    // selected: opened again, it starts at its first entry, lcdexec's.
+    lumora.Type(kEscape);
+    const size_t closed = WaitForOut(lumora, "Clients: 1", 5000, shown);
+    ASSERT_NE(closed, std::string::npos) << lumora.SoFar().out;
+    lumora.Type(kEscape);
+    shown = WaitForOut(lumora, "Tools", 5000, closed);
+    ASSERT_NE(shown, std::string::npos) << lumora.SoFar().out;
 
     // Into Tools, then its first entry.
     lumora.Type(kEnter);

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "CrystalfontzEmulator.h"
 #include "MatrixOrbitalEmulator.h"
 #include "TerminalView.h"
+#include "support/ExampleScreens.h"
 #include "support/PosixSupport.h"
 
 namespace lumora::test {
@@ -119,7 +123,22 @@ public:
         return LastRows(sim::DrawFrame(*emulator_, ""));
     }
 
+    // The rows when they are a picture other than the last one looked at,
+    // which is then kept in History() for a failure's message; else nothing.
+    std::optional<std::vector<std::string>> NewRows(BackgroundProgram& program)
+    {
+        std::vector<std::string> rows = Rows(program);
+        if (rows.size() != 4 || rows == last_) return std::nullopt;
+        last_ = rows;
+        if (history_.size() < 20000)
+            for (const std::string& row : rows) history_ += row + "\n";
+        return rows;
+    }
+    const std::string& History() const { return history_; }
+
 private:
+    std::vector<std::string> last_;
+    std::string history_;
     std::vector<std::string> args_;
     bool onPty_ = false;
     std::unique_ptr<sim::Emulator> emulator_;
@@ -197,14 +216,10 @@ void ExpectLcdprocScreensInTurn(const ServedDisplay& display)
 
     std::set<std::string> seen;     // the screens seen with their labels
     std::set<std::string> cpuBars;  // the CPU bar's row, each way it was drawn
-    std::string history;            // each different picture, for a failure
-    std::vector<std::string> last;
     program.WaitFor([&] {
-        const std::vector<std::string> rows = watch.Rows(program);
-        if (rows.size() != 4 || rows == last) return false;
-        last = rows;
-        if (history.size() < 20000)
-            for (const std::string& row : rows) history += row + "\n";
+        const std::optional<std::vector<std::string>> shown = watch.NewRows(program);
+        if (!shown) return false;
+        const std::vector<std::string>& rows = *shown;
         for (const auto& [title, labels] : kScreens) {
             if (rows[0].find(title) == std::string::npos) continue;
             bool labelled = true;
@@ -219,8 +234,8 @@ void ExpectLcdprocScreensInTurn(const ServedDisplay& display)
         return seen.size() == kScreens.size() && cpuBars.size() >= 2;
     });
     // One screen at a time: all three seen means they took turns.
-    EXPECT_EQ(seen.size(), kScreens.size()) << history;
-    EXPECT_GE(cpuBars.size(), 2u) << "the CPU bar was not drawn, or never moved\n" << history;
+    EXPECT_EQ(seen.size(), kScreens.size()) << watch.History();
+    EXPECT_GE(cpuBars.size(), 2u) << "the CPU bar was not drawn, or never moved\n" << watch.History();
 
     const ProgramRun run = program.Stop(SIGTERM);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -435,6 +450,226 @@ TEST(ServeStop, AnUnpluggedDisplayEndsTheServerWithStatus1)
         EXPECT_NE(run.err.find("lumora: lost the display: port " + pty.Name()), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+// ---- The screens file ------------------------------------------------------------
+
+// A folder of the test's own, removed with it.
+class Folder {
+public:
+    Folder()
+    {
+        char path[] = "/tmp/lumora-screens-XXXXXX";
+        EXPECT_NE(mkdtemp(path), nullptr);
+        path_ = path;
+    }
+    ~Folder() { std::filesystem::remove_all(path_); }
+    // Writes a file in it whole (by a rename, as an editor saves), and gives its path.
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = path_ + "/" + name;
+        std::ofstream(path + ".new") << text;
+        std::filesystem::rename(path + ".new", path);
+        return path;
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Memory in use, % of all, as /proc/meminfo says now.
+int MemoryInUse()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::map<std::string, double> kb;
+    std::string name;
+    double value = 0;
+    std::string unit;
+    while (meminfo >> name >> value) {
+        kb[name] = value;
+        std::getline(meminfo, unit);
+    }
+    return static_cast<int>(100 * (kb["MemTotal:"] - kb["MemAvailable:"]) / kb["MemTotal:"] + 0.5);
+}
+
+// Seconds since midnight of a clock's "HH:MM:SS", or -1.
+int ClockSeconds(const std::string& text)
+{
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(text.c_str(), "%2d:%2d:%2d", &h, &m, &s) != 3) return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+int NowSeconds()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// The file of the README on a Matrix Orbital: the machine's name, a clock
+// that keeps time, the CPU with its bar and memory as the kernel counts it;
+// the Network screen takes its turn, and so does Debian's lcdproc client's
+// screen; an edit of the file shows, and one that does not read well is said
+// and changes nothing.
+TEST(ServeScreens, TheReadmesFileShowsTheMachineAndTakesTurnsWithAClient)
+{
+    if (access(kLcdproc, X_OK) != 0) GTEST_SKIP() << kLcdproc << " is not installed (make deps-clients)";
+    Folder folder;
+    const std::string file = folder.Write("screens.toml", kExampleScreens);
+    Pty pty;
+    DisplayWatch watch(kHeron, pty);
+    ServingProgram program(watch.Args({"serve", "--listen", "127.0.0.1:0", "--screens", file}), &pty);
+    ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string hostShown = std::string(host).substr(0, 11);
+
+    std::optional<BusyCore> busy;
+    busy.emplace();
+    bool system = false, network = false, client = false;
+    std::unique_ptr<LcdprocClient> lcdproc;
+    program.WaitFor([&] {
+        const std::optional<std::vector<std::string>> shown = watch.NewRows(program);
+        if (!shown) return false;
+        const std::vector<std::string>& rows = *shown;
+        if (rows[0].rfind(hostShown, 0) == 0 && rows[1].rfind("CPU ", 0) == 0) {
+            const int clock = ClockSeconds(rows[0].substr(12));
+            const int cpu = std::atoi(rows[1].substr(4, 3).c_str());
+            const int mem = std::atoi(rows[2].substr(4, 3).c_str());
+            const bool bar = ShowsCustomCharacter(rows[1].substr(9));
+            const int off = std::abs(clock - NowSeconds());
+            EXPECT_LE(std::min(off, 86400 - off), 2) << rows[0];
+            EXPECT_TRUE(cpu >= 0 && cpu <= 100) << rows[1];
+            EXPECT_LE(std::abs(mem - MemoryInUse()), 3) << rows[2];
+            EXPECT_EQ(rows[3].rfind("Load ", 0), 0u) << rows[3];
+            system = system || (bar && cpu > 0);
+        }
+        if (rows[0].rfind("== Network ==", 0) == 0 && rows[1].rfind("In  ", 0) == 0 && rows[3].rfind("Disk / ", 0) == 0)
+            network = true;
+        // Once the file's screens have been seen, the client comes.
+        if (system && network && !lcdproc)
+            lcdproc = std::make_unique<LcdprocClient>(program.Port(), std::vector<std::string>{"CPU"},
+                                                      std::vector<std::string>{"C"});
+        if (lcdproc && rows[0].find("CPU") != std::string::npos && rows[1].find("Usr") != std::string::npos)
+            client = true;
+        return system && network && client;
+    });
+    busy.reset();
+    EXPECT_TRUE(system) << "the System screen never showed a CPU bar\n" << watch.History();
+    EXPECT_TRUE(network) << watch.History();
+    EXPECT_TRUE(client) << "lcdproc's CPU screen never took its turn\n" << watch.History();
+    lcdproc.reset();
+
+    // An edit shows; an edit that does not read well is said, and the
+    // screens stay.
+    folder.Write("screens.toml", "[[screen]]\nname = \"Edited\"\nrows = [\"edited {host}\"]\n");
+    EXPECT_TRUE(program.WaitFor([&] { return watch.Rows(program).at(0).rfind("edited ", 0) == 0; }, 10000))
+        << watch.Rows(program).at(0);
+    folder.Write("screens.toml", "[[screen]]\nname = \"Bad\"\nrows = [\"{cpux}\"]\n");
+    EXPECT_TRUE(program.WaitFor([&] { return program.SoFar().err.find("unknown value") != std::string::npos; }, 10000));
+    EXPECT_NE(program.SoFar().err.find("lumora: " + file + ":3:"), std::string::npos) << program.SoFar().err;
+    program.Collect(1500);
+    EXPECT_EQ(watch.Rows(program).at(0).rfind("edited ", 0), 0u);
+
+    const ProgramRun run = program.Stop(SIGINT);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string wire = Hex(run.wire);
+    EXPECT_EQ(wire.substr(wire.size() - kClosingHeron.size()), kClosingHeron);
+}
+
+// A file that cannot be read, or does not read well, is said in one line
+// with where it went wrong, and nothing reaches the display.
+TEST(ServeScreens, ABadFileIsSaidInOneLineAndNothingIsSent)
+{
+    Folder folder;
+    const struct {
+        std::string file;  // empty: no such file
+        std::string says;
+    } cases[] = {
+        {"", ": cannot read: No such file or directory"},
+        {"[[screen]]\nname = \"S\"\nrows = [\"CPU {cpux}\"]\n", ":3:15: unknown value \"cpux\""},
+        {"[[screen]\n", ":1:"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.file.empty() ? folder.Path() + "/missing.toml" : folder.Write("bad.toml", c.file);
+        Pty pty;
+        const ProgramRun run = RunProgram(
+            {"--driver", "heron", "--model", "LK204", "--port", pty.Name(), "serve", "--screens", path}, &pty);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err.rfind("lumora: " + path + c.says, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(Hex(run.wire), "");
+    }
+}
+
+// Commands that hang or flood their output stall nothing: the clock moves
+// on, a client is answered at once, and once the server is stopped no
+// command is left running.
+TEST(ServeScreens, CommandsThatHangOrFloodStallNothingAndEndWithTheServer)
+{
+    Folder folder;
+    const std::string pids = folder.Path() + "/pids";
+    const std::string file = folder.Write("screens.toml", R"([[screen]]
+name = "Commands"
+rows = [
+  "{time %H:%M:%S}",
+  "{exec \"echo $$ >> )" + pids + R"(; sleep 30\" every 60}",
+  "{exec \"echo $$ >> )" + pids + R"(; yes | head -c 100000000\" every 60}",
+  "{exec \"echo hello\" every 1:5}",
+]
+)");
+    Pty pty;
+    DisplayWatch watch(kHeron, pty);
+    ServingProgram program(watch.Args({"serve", "--listen", "127.0.0.1:0", "--screens", file}), &pty);
+    ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+    // The clock moves on while both commands run.
+    std::set<std::string> clocks;
+    program.WaitFor(
+        [&] {
+            const std::vector<std::string> rows = watch.Rows(program);
+            if (rows.size() == 4 && ClockSeconds(rows[0]) >= 0) clocks.insert(rows[0].substr(0, 8));
+            return clocks.size() >= 3 && rows[3].rfind("hello", 0) == 0;
+        },
+        8000);
+    EXPECT_GE(clocks.size(), 3u);
+    EXPECT_EQ(watch.Rows(program).at(3).substr(0, 5), "hello");
+    // A client is answered while the commands still run (they hang for 10 s).
+    ClientSocket client(program.Port());
+    client.Send("hello\nnoop\n");
+    EXPECT_NE(client.WaitLine(3000), std::nullopt);
+    EXPECT_EQ(client.WaitLine(3000).value_or("(none)"), "success");
+
+    const ProgramRun run = program.Stop(SIGINT);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Every shell the commands ran in is gone, and its process group (what
+    // it started) with it, once the system has taken back what was killed.
+    std::ifstream started(pids);
+    int pid = 0, count = 0;
+    while (started >> pid) {
+        ++count;
+        EXPECT_NE(kill(pid, 0), 0) << "command " << pid << " still runs";
+        for (int wait = 0; wait < 100 && kill(-pid, 0) == 0; ++wait) usleep(50000);
+        EXPECT_NE(kill(-pid, 0), 0) << "what command " << pid << " started still runs";
+    }
+    EXPECT_GE(count, 2);
+}
+
+// With --listen off the file's screens are served with no socket at all.
+TEST(ServeScreens, ListenOffServesTheFileAlone)
+{
+    Folder folder;
+    const std::string file = folder.Write("screens.toml", "[[screen]]\nname = \"A\"\nrows = [\"only the file\"]\n");
+    Pty pty;
+    DisplayWatch watch(kHeron, pty);
+    BackgroundProgram program(watch.Args({"serve", "--listen", "off", "--screens", file}), &pty);
+    EXPECT_TRUE(program.WaitFor(
+        [&] { return watch.Rows(program).size() == 4 && watch.Rows(program)[0] == "only the file       "; }));
+    EXPECT_NE(program.SoFar().out.find("lumora: serving no clients (--listen off)"), std::string::npos);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Finish().status, 0);
 }
 
 }  // namespace

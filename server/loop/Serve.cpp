@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
-#include "display/DisplayWriter.h"
-#include "render/Renderer.h"
 #include "Server.h"
+#include "Switchboard.h"
+#include "display/DisplayWriter.h"
 #include "loop/StopRequests.h"
 #include "lumora/Host.h"
+#include "render/Renderer.h"
+#include "screens/ScreensFeed.h"
 
 namespace lumora::server {
 
@@ -17,6 +20,16 @@ constexpr int64_t kFrameMs = 1000 / kFramesPerSecond;
 // However late the frames (a display slower than they come), the clients are
 // served at least this long between them.
 constexpr int64_t kLeastServeMs = 1;
+// The loop sleeps until something can change: a frame of a screen that
+// moves, a turn ending, a value's next reading, a client's line, a key, a
+// person's stop request. It wakes at least this often all the same, for what
+// the sockets keep time of themselves (a client that said bye is closed
+// after a grace).
+constexpr int64_t kLongestSleepMs = 1000;
+// After a long stall (a display opened again), the frames it missed are
+// counted up to this many, so that turns and timeouts keep their time
+// without a burst of work.
+constexpr int64_t kMostFramesCaughtUp = 64;
 // The longest event a driver sends (a key is one byte).
 constexpr int kEventBytes = 64;
 
@@ -49,7 +62,7 @@ public:
         const bool lit = switchable_ ? wish : true;
         if (contrast < 0) contrast = contrast_;
         if (brightness < 0) brightness = brightness_;
-        if ((lit == lit_ && contrast == contrast_ && brightness == brightness_) || now < nextChange_) return true;
+        if (!Wanted(wish, contrast, brightness) || now < nextChange_) return true;
         device_.Close();
         device_.SetContrast(contrast);
         device_.SetBrightness(lit ? brightness : 0);
@@ -64,6 +77,16 @@ public:
         }
         why = std::string("the display could not be opened again: ") + device_.GetLastError();
         return false;
+    }
+
+    // Whether the display is to be opened again with other settings: at
+    // once, or once the gap since the last opening has passed.
+    bool Wanted(bool wish, int contrast, int brightness) const
+    {
+        const bool lit = switchable_ ? wish : true;
+        if (contrast < 0) contrast = contrast_;
+        if (brightness < 0) brightness = brightness_;
+        return lit != lit_ || contrast != contrast_ || brightness != brightness_;
     }
 
 private:
@@ -84,43 +107,71 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
     DisplayInfo info{device.GetWidth(), device.GetHeight(), settings.description, device.GetOutputCount()};
     if (device.HasContrast()) info.contrast = device.GetContrast();
     if (device.HasBrightness()) info.brightness = device.GetBrightness();
-    Server server(info, connections);
+    Switchboard switchboard(connections);
+    Server server(info, switchboard);
     connections.Attach(&server);
+    std::optional<screens::ScreensFeed> feed;
+    if (!settings.screensPath.empty())
+        feed.emplace(
+            server, switchboard, info, settings.screensPath, settings.screens, [&connections] { connections.Wake(); },
+            err);
     Renderer renderer(info.width, info.height, settings.traits);
     DisplayWriter writer(device, settings.traits);
     Settings displaySettings(device);
-    // A display with a keypad sends its keys; others have none to send.
+    // A display with a keypad sends its keys; others have none to send. Its
+    // port is waited on where the platform can; else it is looked at every
+    // step.
     const bool readsKeys = device.StartInput() != 0;
-    const int step = upkeep.StepMs(readsKeys) > 0 ? upkeep.StepMs(readsKeys) : static_cast<int>(kFrameMs);
-    const StopRequests stop;
+    const StopRequests stop([&connections] { connections.Wake(); });
     upkeep.Serving();
 
     std::string lost;
-    int64_t nextFrame = DisplayDevice::MonotonicMs();
+    const int64_t start = DisplayDevice::MonotonicMs();
+    int64_t ticked = -1;  // frames counted since the start: the first is drawn at once
+    bool changed = true;  // the server's state changed since the last frame
     for (;;) {
-        const int64_t now = DisplayDevice::MonotonicMs();
-        if (now >= nextFrame) {
-            server.Tick();
+        int64_t now = DisplayDevice::MonotonicMs();
+        if (feed && feed->Update(now)) changed = true;
+        const int64_t due = (now - start) / kFrameMs;
+        if (due > ticked) {
+            ticked = std::max(ticked, due - kMostFramesCaughtUp);
+            for (; ticked < due; ++ticked) server.Tick();
             bool reopened = false;
             if (!displaySettings.Apply(server.Backlight(), server.Contrast(), server.Brightness(), now, reopened, lost))
                 break;
-            if (reopened) writer.Forget();
+            if (reopened) {
+                connections.WatchInput(-1);  // the port is another one now
+                writer.Forget();
+            }
             writer.SetOutputs(server.Outputs());
             writer.Show(renderer.Draw(server.Shown(), server.State()));
             upkeep.Refresh();
-            // A loop that fell behind (a long opening) goes on from now
-            // rather than racing through the frames it missed.
-            nextFrame = std::max(nextFrame + kFrameMs, now + 1);
+            changed = false;
         }
-        // Clients are served as their lines come; the display between frames
-        // every step.
-        const int64_t untilFrame = nextFrame - DisplayDevice::MonotonicMs();
-        connections.Serve(static_cast<int>(std::max(kLeastServeMs, std::min<int64_t>(step, untilFrame))));
+
+        // Sleep until the next thing that can change what the display shows.
+        const int64_t nextFrame = start + (ticked + 1) * kFrameMs;
+        int64_t wake = now + kLongestSleepMs;
+        if (changed || renderer.Moves(server.Shown(), server.State()) ||
+            displaySettings.Wanted(server.Backlight(), server.Contrast(), server.Brightness())) {
+            wake = nextFrame;
+        } else if (const int64_t frames = server.FramesToChange(); frames <= kLongestSleepMs / kFrameMs) {
+            wake = nextFrame + (frames - 1) * kFrameMs;
+        }
+        if (feed) wake = std::min(wake, feed->NextUpdateMs(now));
+        const int input = device.GetInputDescriptor();
+        connections.WatchInput(input);
+        if (const int step = upkeep.StepMs(readsKeys && input < 0); step > 0) wake = std::min(wake, now + step);
+        now = DisplayDevice::MonotonicMs();
+        if (connections.Serve(static_cast<int>(std::max(kLeastServeMs, wake - now)))) changed = true;
+
         upkeep.Tick();
         char event[kEventBytes];
         while (NextEvent(event, sizeof event)) {
             const std::string_view name = settings.keys.NameOf(event);
-            if (!name.empty()) server.Key(name);
+            if (name.empty()) continue;
+            server.Key(name);
+            changed = true;
         }
         if (const char* failure = device.GetPortFailure()) {
             lost = failure;
@@ -128,7 +179,9 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
         }
         if (stop.Requested() || !device.IsOpen()) break;  // a person stopped it, or closed the window
     }
+    connections.WatchInput(-1);
     device.StopInput();
+    feed.reset();
     connections.Attach(nullptr);
     if (lost.empty()) return 0;
     std::fprintf(err, "lumora: lost the display: %s\n", lost.c_str());

@@ -10,6 +10,7 @@
 #include "net/Connections.h"
 #include "loop/KeyMap.h"
 #include "render/Picture.h"
+#include "screens/ScreensFile.h"
 #include "lumora/DisplayDevice.h"
 
 namespace lumora::server {
@@ -19,13 +20,13 @@ class DisplayUpkeep {
 public:
     virtual ~DisplayUpkeep() = default;
     // Time passes: the display's port is read and its emulation, if any,
-    // moves; called between frames, every StepMs() at least.
+    // moves; called whenever the loop wakes, every StepMs() at least.
     virtual void Tick() = 0;
-    // How often Tick is called between frames, in milliseconds; 0 for only
-    // at frames. Each wake-up costs a little CPU time even with nothing to do,
-    // so a display with a keypad (readsKeys) is looked at every 40 ms, well
-    // within what a person notices, and one without only at frames; a window
-    // on the screen wants its messages served more often.
+    // How often Tick must be called, in milliseconds; 0 for only when the
+    // loop wakes for other reasons. Each wake-up costs a little CPU time even
+    // with nothing to do, so a keypad that cannot be waited on (readsKeys) is
+    // looked at every 40 ms, well within what a person notices; a window on
+    // the screen wants its messages served more often.
     virtual int StepMs(bool readsKeys) const { return readsKeys ? 40 : 0; }
     // The display changed: a drawing of it (an emulated display in a
     // terminal) may be brought up to date.
@@ -40,11 +41,16 @@ struct ServeSettings {
     DisplayTraits traits;
     KeyMap keys;
     std::string description;  // the info command's line
+    // The screens file's screens and commands, read already, and the file
+    // as the person named it, watched for changes; none without a path.
+    std::string screensPath;
+    screens::ScreensFile screens;
 };
 
-// Serves the clients of connections (already listening) on the open display
-// until a person stops the server (0), closes the display's window (0), or
-// the display is lost (1, said on err). The display stays open.
+// Serves the clients of connections (listening, or not when there are only
+// the screens file's screens to show) on the open display until a person
+// stops the server (0), closes the display's window (0), or the display is
+// lost (1, said on err). The display stays open.
 int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& settings, DisplayUpkeep& upkeep,
           std::FILE* err);
 

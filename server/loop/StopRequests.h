@@ -4,11 +4,15 @@
 // settings saved) instead of ending the process at once.
 #pragma once
 
+#include <functional>
+
 namespace lumora::server {
 
 class StopRequests {
 public:
-    StopRequests();
+    // wake is called, from another thread, when a request comes: the loop
+    // that sleeps until something happens wakes to end.
+    explicit StopRequests(std::function<void()> wake = {});
     ~StopRequests();  // the platform's own handling again
     StopRequests(const StopRequests&) = delete;
     StopRequests& operator=(const StopRequests&) = delete;

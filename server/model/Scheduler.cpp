@@ -106,6 +106,18 @@ void Scheduler::Choose()
     ShowNext(top, 1);
 }
 
+int64_t Scheduler::FramesToChange() const
+{
+    if (!shown_) return TopClass() == Priority::Hidden ? kNever : 1;
+    const Screen& screen = *screens_[static_cast<size_t>(at_)].screen;
+    int64_t left = kNever;
+    const auto turns = std::count_if(screens_.begin(), screens_.end(),
+                                     [&](const Turn& turn) { return turn.screen->priority == screen.priority; });
+    if (TakesTurns(screen.priority) && turns > 1) left = std::max<int64_t>(1, screen.duration - turnFrames_);
+    if (screen.timeout > 0) left = std::min(left, std::max<int64_t>(1, screen.timeout - screen.shownFrames));
+    return left;
+}
+
 bool Scheduler::Show(const Screen& screen)
 {
     const auto it =

@@ -46,6 +46,13 @@ public:
     // present; false otherwise.
     bool Show(const Screen& screen);
 
+    // Frames until Choose or CountFrame may change what is shown by
+    // themselves: 1 when a screen waits to be shown, else what is left of
+    // the shown screen's turn (when another screen takes turns with it) or
+    // timeout; kNever when nothing will change until screens come or go.
+    static constexpr int64_t kNever = INT64_MAX;
+    int64_t FramesToChange() const;
+
     Turn Shown() const { return shown_ ? screens_[static_cast<size_t>(at_)] : Turn{}; }
     size_t Size() const { return screens_.size(); }
 

@@ -25,6 +25,7 @@ namespace lumora::server {
 struct Client {
     int id = 0;
     bool greeted = false;  // it said hello
+    bool listed = true;    // counted on the server's own screen (a client in the program itself is not)
     std::string name;
     bool heartbeat = true;                         // client_set -heartbeat; screens with -heartbeat open take it
     bool backlight = true;                         // the backlight command's wish

@@ -1,8 +1,10 @@
 #include "net/Connections.h"
+#include "net/InputWatch.h"
 
 // Asio (standalone, header-only) does the sockets on Linux and Windows alike.
 #include <asio.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -61,16 +63,29 @@ struct Connections::Impl {
     class Connection;
 
     asio::io_context io;
+    // Serve waits its time out even with nothing to listen to.
+    asio::executor_work_guard<asio::io_context::executor_type> idle = asio::make_work_guard(io);
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptRetry{io};
     Server* server = nullptr;
     std::map<int, std::shared_ptr<Connection>> clients;
+    InputWatch input{io};
+    bool changed = false;            // the server heard from a client during this Serve
+    std::atomic<bool> woken{false};  // Wake was called
 
     void Accept();
     void Admit(tcp::socket socket);
+    // The server's state changed: Serve returns, so that the loop can show it.
+    void Changed()
+    {
+        changed = true;
+        io.stop();
+    }
     void Line(int id, std::string_view line)
     {
-        if (server != nullptr) server->Line(id, line);
+        if (server == nullptr) return;
+        server->Line(id, line);
+        Changed();
     }
     // The connection is closed: the server forgets the client. Deferred to
     // the loop, since a connection may close while the server is at work.
@@ -79,6 +94,7 @@ struct Connections::Impl {
         asio::post(io, OnHeap([this, id] {
                        clients.erase(id);
                        if (server != nullptr) server->Disconnect(id);
+                       Changed();
                    }));
     }
 };
@@ -245,6 +261,7 @@ void Connections::Impl::Admit(tcp::socket socket)
     auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
     clients[id] = connection;
     connection->Start();
+    Changed();
 }
 
 Connections::Connections() : impl_(std::make_unique<Impl>()) {}
@@ -302,13 +319,29 @@ std::string Connections::Address() const
 
 void Connections::Attach(Server* server) { impl_->server = server; }
 
-void Connections::Serve(int ms)
+bool Connections::Serve(int ms)
 {
-    if (impl_->io.stopped()) impl_->io.restart();
-    impl_->io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+    Impl& impl = *impl_;
+    if (impl.io.stopped()) impl.io.restart();
+    impl.changed = false;
+    // A wake that came since the last Serve ends this one at once; one that
+    // comes while it waits stops the wait.
+    if (!impl.woken.exchange(false)) {
+        impl.input.Arm([&impl] { impl.io.stop(); });
+        impl.io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+    }
     const auto now = std::chrono::steady_clock::now();
-    for (auto& [id, connection] : impl_->clients) connection->CloseIfOverdue(now);
+    for (auto& [id, connection] : impl.clients) connection->CloseIfOverdue(now);
+    return impl.changed;
 }
+
+void Connections::Wake()
+{
+    impl_->woken = true;
+    impl_->io.stop();
+}
+
+void Connections::WatchInput(int descriptor) { impl_->input.Watch(descriptor); }
 
 size_t Connections::ClientCount() const { return impl_->clients.size(); }
 

@@ -38,6 +38,10 @@ constexpr int64_t kMaxArea = 1 << 16;
 
 int AreaSide(int64_t cells) { return static_cast<int>(std::clamp<int64_t>(cells, 0, kMaxArea)); }
 
+// The cells of a row `width` wide that a title has after its lead; a title
+// that does not fit in them with a space to spare moves.
+int64_t TitleRoom(int64_t width) { return width - kTitleLeadFill - 1; }
+
 // On in the first half of each period of `frames` frames.
 bool FirstHalf(int64_t frame, int frames)
 {
@@ -96,6 +100,21 @@ const Picture& Renderer::Draw(const Screen& screen, const ShownState& state)
     return picture_;
 }
 
+bool Renderer::Moves(const Screen& screen, const ShownState& state) const
+{
+    if (state.heartbeat || screen.cursor != Cursor::Off) return true;
+    const int width = screen.width > 0 ? std::min(screen.width, width_) : width_;
+    return std::any_of(screen.widgets.begin(), screen.widgets.end(), [&](const Widget& widget) {
+        if (!widget.set) return false;
+        switch (widget.type) {
+        case WidgetType::Scroller:
+        case WidgetType::Frame: return widget.speed != 0;
+        case WidgetType::Title: return TitleRoom(width) <= static_cast<int64_t>(widget.text.size());
+        default: return false;
+        }
+    });
+}
+
 void Renderer::DrawWidgets(const Screen& screen, const std::string& frame, const Region& region, int depth)
 {
     if (depth > kMaxFrameDepth) return;
@@ -123,7 +142,7 @@ void Renderer::DrawTitle(const Widget& widget, const Region& region)
     const std::string_view title = widget.text;
     std::string row(kTitleLeadFill, kTitleFill);
     row += ' ';
-    const int64_t room = region.width - static_cast<int64_t>(row.size());
+    const int64_t room = TitleRoom(region.width);
     if (static_cast<int64_t>(title.size()) < room) {
         row.append(title);
         row += ' ';

@@ -21,6 +21,9 @@ public:
 
     // The screen at frame state.frame. The picture stays valid until the next call.
     const Picture& Draw(const Screen& screen, const ShownState& state);
+    // Whether the screen's picture may change from one frame to the next by
+    // itself: a heartbeat, a cursor, a scroller, a frame or a title that moves.
+    bool Moves(const Screen& screen, const ShownState& state) const;
 
 private:
     void DrawWidgets(const Screen& screen, const std::string& frame, const Region& region, int depth);

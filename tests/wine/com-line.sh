@@ -28,3 +28,22 @@ wait_for_wire() {
 
 # The bytes that reached the display, as hexadecimal pairs.
 wire_hex() { od -An -tx1 -v "$dir/wire.bin" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# Ctrl+C, as the console sends it: SIGINT to the Windows process lumora.exe
+# on COMn; then the program (the wrapper's PID) must end with status 0 and the
+# heron's closing sequence must be the last thing on the line. Calls fail
+# (the sourcing script's) otherwise.
+# (Wine names the process by its Windows path for x64 and by the path it was
+# given for x86; the wrapper and start.exe are not it.)
+#   stop_with_ctrl_c PROGRAM-PID COM-NUMBER
+stop_with_ctrl_c() {
+  local program=$1 number=$2 windows_pid status
+  windows_pid=$(pgrep -af "lumora.exe .*--port COM$number " | grep -v -e 'start.exe' -e 'wine-run' | awk '{print $1; exit}')
+  [ -n "$windows_pid" ] || fail "the Windows process is not to be found"
+  kill -INT "$windows_pid"
+  wait "$program"
+  status=$?
+  [ $status = 0 ] || fail "status $status after Ctrl+C"
+  wait_for_wire 1 2
+  wire_hex | grep -q "fe 58 fe 46$" || fail "no closing sequence at the end: $(wire_hex | tail -c 60)"
+}

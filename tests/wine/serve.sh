@@ -45,15 +45,5 @@ done
 [ -n "$shown" ] || fail "the client's text never reached the display: $(wire_hex | tail -c 300)"
 exec 4>&-
 
-# Ctrl+C, as the console sends it: SIGINT to the Windows process.
-# (Wine names it by its Windows path for x64 and by the path it was given for
-# x86; the wrapper and start.exe are not it.)
-windows_pid=$(pgrep -af "lumora.exe .*--port COM$number " | grep -v -e 'start.exe' -e 'wine-run' | awk '{print $1; exit}')
-[ -n "$windows_pid" ] || fail "the Windows process is not to be found"
-kill -INT "$windows_pid"
-wait "$program"
-status=$?
-[ $status = 0 ] || fail "status $status after Ctrl+C"
-wait_for_wire 1 2
-wire_hex | grep -q "fe 58 fe 46$" || fail "no closing sequence at the end: $(wire_hex | tail -c 60)"
+stop_with_ctrl_c "$program" "$number"
 echo "lumora.exe served $address on COM$number and closed the display"

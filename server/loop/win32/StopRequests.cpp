@@ -15,10 +15,13 @@ constexpr DWORD kCloseGraceMs = 4500;
 
 std::atomic<bool> requested{false};
 HANDLE finished = nullptr;
+std::function<void()> wakeLoop;
 
+// Called on a thread of the console's own.
 BOOL WINAPI Request(DWORD event)
 {
     requested = true;
+    if (wakeLoop) wakeLoop();
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         WaitForSingleObject(finished, kCloseGraceMs);
     return TRUE;
@@ -26,9 +29,10 @@ BOOL WINAPI Request(DWORD event)
 
 }  // namespace
 
-StopRequests::StopRequests()
+StopRequests::StopRequests(std::function<void()> wake)
 {
     requested = false;
+    wakeLoop = std::move(wake);
     if (finished == nullptr)
         finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     else
@@ -40,6 +44,7 @@ StopRequests::~StopRequests()
 {
     SetEvent(finished);
     SetConsoleCtrlHandler(Request, FALSE);
+    wakeLoop = nullptr;
 }
 
 bool StopRequests::Requested() const { return requested; }
