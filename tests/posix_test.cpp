@@ -93,7 +93,7 @@ TEST(SerialLine, PortsThatCannotBeOpenedSayWhy)
     } cases[] = {
         {"ttyNON9", "No such file or directory"},
         {"null", "is not a serial port"},  // /dev/null opens, but is no terminal
-        {"../tmp", "may not leave /dev"},
+        {"serial/by-id/lumora-unplugged", "No such file or directory"},
     };
     for (const auto& c : cases) {
         LineDevice device(c.port);
@@ -188,7 +188,11 @@ TEST(Program, RefusesBadRequestsWithOneLineAndSendsNothing)
         {{"--driver", "plover", "--port", "ttyNON9", "clear"},
          1,
          "cannot open port ttyNON9 (/dev/ttyNON9): No such file"},
-        {{"--driver", "plover", "--port", "/" + port, "clear"}, 1, "without the leading \"/\""},
+        {{"--driver", "plover", "--port", "/" + port, "clear"},
+         2,
+         "--port /" + port + ": a port is a device under /dev"},
+        {{"--driver", "plover", "--port", "../etc/passwd", "clear"}, 2, "may not leave /dev"},
+        {{"--driver", "plover", "--port", "tty\x01", "clear"}, 2, "cannot hold control characters"},
         {{"--driver", "plover", "--port", port, "write", "1", "x", "Hi"}, 2, "write COL must be a whole number"},
         {{"--driver", "plover", "--port", port, "clear", "blink"}, 2, "unknown action 'blink'"},
         {{"--driver", "plover", "--port", port}, 2, "no action given"},

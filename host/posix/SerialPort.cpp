@@ -87,11 +87,21 @@ private:
 
 }  // namespace
 
+bool PlatformDevicePath(const std::string& name, std::string& path, std::string& error)
+{
+    return PosixDevicePath(name, path, error);
+}
+
 std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int baudRate, int option,
                                                    std::string& error)
 {
     std::string path;
-    if (!PosixDevicePath(name, path, error)) return nullptr;
+    if (!PosixDevicePath(name, path, error)) {
+        error = "port " + name + ": " + error;
+        return nullptr;
+    }
+    // The device as the person named it, and where it lies when that differs.
+    const std::string device = path == name ? name : name + " (" + path + ")";
     speed_t speed;
     if (!BaudConstant(baudRate, speed)) {
         error = "port " + name + ": " + std::to_string(baudRate) + " bit/s is not a supported speed";
@@ -99,12 +109,12 @@ std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int 
     }
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open port " + name + " (" + path + "): " + std::strerror(errno);
+        error = "cannot open port " + device + ": " + std::strerror(errno);
         return nullptr;
     }
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
-        error = "port " + name + " (" + path + ") is not a serial port: " + std::strerror(errno);
+        error = "port " + device + " is not a serial port: " + std::strerror(errno);
         close(fd);
         return nullptr;
     }
@@ -120,7 +130,7 @@ std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int 
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-        error = "cannot set up port " + name + " (" + path + "): " + std::strerror(errno);
+        error = "cannot set up port " + device + ": " + std::strerror(errno);
         close(fd);
         return nullptr;
     }
