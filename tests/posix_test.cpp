@@ -418,6 +418,46 @@ TEST(Faults, WritesAfterAStalledWriteStillGoOut)
     EXPECT_EQ(Hex(pty.Read(200)), "FE 58 FE 46");
 }
 
+// A signal that comes while a write waits for a display that stopped reading
+// for a moment (a child process ending, a timer) is no failure of the port:
+// the write waits on and ends once the display reads again.
+TEST(Faults, ASignalDuringAStalledWriteIsNoPortFailure)
+{
+    Pty pty;
+    class BlockDevice : public LineDevice {
+    public:
+        using LineDevice::LineDevice;
+        int Send(const Bytes& bytes) { return WriteSerial(bytes.data(), static_cast<unsigned int>(bytes.size())); }
+    } device(pty.Name());
+    ASSERT_TRUE(device.Open()) << device.GetLastError();
+    struct sigaction ignoring {};
+    struct sigaction old {};
+    ignoring.sa_handler = [](int) {};
+    sigemptyset(&ignoring.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &ignoring, &old), 0);
+
+    // Far more than the line holds: the write waits for the display.
+    Bytes block(256 * 1024);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7);
+    const pthread_t writer = pthread_self();
+    Bytes received;
+    std::thread display([&] {
+        for (int i = 0; i < 10; ++i) {
+            WaitMs(30);
+            pthread_kill(writer, SIGALRM);
+        }
+        received = pty.Read(500);
+    });
+    const int sent = device.Send(block);
+    display.join();
+    sigaction(SIGALRM, &old, nullptr);
+
+    EXPECT_EQ(sent, 1) << device.GetLastError();
+    EXPECT_EQ(device.GetPortFailure(), nullptr) << device.GetPortFailure();
+    EXPECT_TRUE(received == block) << received.size() << " of " << block.size() << " bytes arrived";
+    device.Close();
+}
+
 TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)
 {
     const std::string profile = IsolatedProfile("full-disk");

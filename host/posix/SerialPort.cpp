@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "../PortName.h"
@@ -53,13 +54,8 @@ public:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{fd_, POLLOUT, 0};
-                const int ready = poll(&p, 1, kWriteStallMs);
-                if (ready > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
-                if (ready == 0) {
-                    error = "port " + name_ + ": the device stopped taking data";
-                    return false;
-                }
+                if (!WaitUntilWritable(error)) return false;
+                continue;
             }
             error = "port " + name_ + ": " + std::strerror(n < 0 ? errno : EIO);
             return false;
@@ -81,6 +77,35 @@ public:
     }
 
 private:
+    // Waits until the device takes bytes again, for kWriteStallMs in all: a
+    // signal that interrupts the wait (a child process ending, a timer) takes
+    // none of that time away, the wait goes on for the rest of it.
+    bool WaitUntilWritable(std::string& error)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWriteStallMs);
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                error = "port " + name_ + ": the device stopped taking data";
+                return false;
+            }
+            pollfd p{fd_, POLLOUT, 0};
+            const int ready = poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) {
+                error = "port " + name_ + ": " + std::strerror(errno);
+                return false;
+            }
+            if (ready == 0) continue;  // the deadline has come, or is a moment away
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                error = "port " + name_ + ": the device went away";
+                return false;
+            }
+            return true;
+        }
+    }
+
     int fd_;
     std::string name_;
 };
