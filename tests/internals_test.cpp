@@ -2,6 +2,9 @@
 // form, port names (both platforms' rules, on either) and the marquee's frames.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Marquee.h"
 #include "PortName.h"
 #include "SettingsFile.h"
@@ -80,13 +83,35 @@ struct Refused {
     const char* says;
 };
 
+using DevicePath = bool (*)(const std::string& name, std::string& path, std::string& error);
+
+void ExpectNamed(DevicePath devicePath, const std::vector<Named>& cases)
+{
+    for (const auto& c : cases) {
+        std::string path;
+        std::string error;
+        EXPECT_TRUE(devicePath(c.name, path, error)) << c.name << ": " << error;
+        EXPECT_EQ(path, c.device);
+    }
+}
+
+void ExpectRefused(DevicePath devicePath, const std::vector<Refused>& cases)
+{
+    for (const auto& c : cases) {
+        std::string path;
+        std::string error;
+        EXPECT_FALSE(devicePath(c.name, path, error)) << c.name;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 // The longest name taken, and one byte more.
 const std::string kLongestName = "serial/by-id/" + std::string(kLongestPortName - 13, 'x');
 const std::string kTooLongName = kLongestName + "x";
 
 TEST(PortNames, MapToDevicesUnderDev)
 {
-    const Named cases[] = {
+    const std::vector<Named> named = {
         {"ttyUSB0", "/dev/ttyUSB0"},
         {"pts/3", "/dev/pts/3"},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
@@ -102,17 +127,12 @@ TEST(PortNames, MapToDevicesUnderDev)
         {"/dev/./ttyS1", "/dev/./ttyS1"},
         {kLongestName, "/dev/" + kLongestName},
     };
-    for (const auto& c : cases) {
-        std::string path;
-        std::string error;
-        EXPECT_TRUE(PosixDevicePath(c.name, path, error)) << c.name << ": " << error;
-        EXPECT_EQ(path, c.device);
-    }
+    ExpectNamed(PosixDevicePath, named);
 }
 
 TEST(PortNames, ThatNameNoDeviceUnderDevAreRefused)
 {
-    const Refused cases[] = {
+    const std::vector<Refused> refused = {
         {"", "is empty"},
         {"..", "may not leave /dev"},
         {"../etc", "may not leave /dev"},
@@ -129,29 +149,19 @@ TEST(PortNames, ThatNameNoDeviceUnderDevAreRefused)
         {std::string("tty\0USB0", 8), "control characters"},
         {kTooLongName, "at most 255 bytes"},
     };
-    for (const auto& c : cases) {
-        std::string path;
-        std::string error;
-        EXPECT_FALSE(PosixDevicePath(c.name, path, error)) << c.name;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
-    }
+    ExpectRefused(PosixDevicePath, refused);
 }
 
 TEST(PortNames, OnWindowsAreCOMPortsInTheDeviceNamespace)
 {
-    const Named named[] = {
+    const std::vector<Named> named = {
         {"COM1", "\\\\.\\COM1"},
         {"COM256", "\\\\.\\COM256"},
         {"\\\\.\\COM10", "\\\\.\\COM10"},
         {"capture", "\\\\.\\capture"},
     };
-    for (const auto& c : named) {
-        std::string path;
-        std::string error;
-        EXPECT_TRUE(Win32DevicePath(c.name, path, error)) << c.name << ": " << error;
-        EXPECT_EQ(path, c.device);
-    }
-    const Refused refused[] = {
+    ExpectNamed(Win32DevicePath, named);
+    const std::vector<Refused> refused = {
         {"", "is empty"},
         {"\\\\.\\", "not a port name"},
         {"C:\\x", "not a port name"},
@@ -161,12 +171,7 @@ TEST(PortNames, OnWindowsAreCOMPortsInTheDeviceNamespace)
         {"COM\t1", "control characters"},
         {std::string(kLongestPortName + 1, 'C'), "at most 255 bytes"},
     };
-    for (const auto& c : refused) {
-        std::string path;
-        std::string error;
-        EXPECT_FALSE(Win32DevicePath(c.name, path, error)) << c.name;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
-    }
+    ExpectRefused(Win32DevicePath, refused);
 }
 
 TEST(MarqueeFrames, GoRoundTheTextAndItsGap)
