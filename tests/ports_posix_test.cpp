@@ -44,6 +44,8 @@ protected:
     void PointAt(const Pty& pty)
     {
         const std::string next = link_ + ".next";
+        std::error_code ignored;
+        fs::remove(next, ignored);  // left by a run that ended half-way
         fs::create_symlink("../../" + pty.Name(), next);
         fs::rename(next, link_);
     }
