@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "HostState.h"
+#include "NoThrow.h"
 #include "Settings.h"
 #include "lumora/Host.h"
 #include "lumora/DisplayDevice.h"
-
-namespace {
-constexpr int kPortNameMax = 7;
-}  // namespace
 
 int DisplayDevice::Refuse(const char* reason)
 {
@@ -52,7 +49,7 @@ int DisplayDevice::GetInputDescriptor() const
 int DisplayDevice::GetWidth() const { return width; }
 int DisplayDevice::GetHeight() const { return height; }
 int DisplayDevice::GetPortType() const { return portType; }
-const char* DisplayDevice::GetPortName() const { return portName; }
+const char* DisplayDevice::GetPortName() const { return host != nullptr ? host->PortName(portName) : portName; }
 int DisplayDevice::GetBaudRate() const { return baudRate; }
 int DisplayDevice::GetContrast() const { return contrast; }
 int DisplayDevice::GetBrightness() const { return brightness; }
@@ -86,13 +83,35 @@ int DisplayDevice::SetSize(int columns, int rows)
     return 1;
 }
 
+// A serial port's name may be as long as the platform's names are (a path
+// under /dev/serial/by-id): one that does not fit the contract's portName
+// field is kept by the host, which opens it when the driver asks for the
+// stand-in the field then holds. A parallel port's name is read by the
+// driver itself, from the field: at most 7 characters.
 int DisplayDevice::SetPortName(const char* name)
 {
     if (!CheckClosed()) return 0;
     if (name == nullptr || *name == '\0') return Refuse("the port name is empty");
-    if (std::strlen(name) > kPortNameMax) return Refuse("the port name is longer than 7 characters");
+    const size_t length = std::strlen(name);
+    const bool fits = length < sizeof portName;
+    if (portType == DisplayPortParallel && !fits)
+        return Refuse("a parallel port's name is at most 7 characters (LPT1, or an address such as 378)");
+    if (host == nullptr) return 0;
+    std::string reason;
+    std::string longName;
+    const bool valid = lumora::detail::NoThrow(false, [&] {
+        std::string path;
+        if (portType != DisplayPortParallel && !lumora::detail::PlatformDevicePath(name, path, reason)) return false;
+        if (!fits) longName = name;
+        return true;
+    });
+    if (!valid) return Refuse(reason.empty() ? "out of memory" : reason.c_str());
+    host->longPortName.swap(longName);
     std::memset(portName, 0, sizeof portName);
-    std::memcpy(portName, name, std::strlen(name));
+    if (fits)
+        std::memcpy(portName, name, length);
+    else
+        std::memcpy(portName, lumora::detail::kLongPortNameStandIn, sizeof lumora::detail::kLongPortNameStandIn);
     return 1;
 }
 

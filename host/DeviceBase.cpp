@@ -117,7 +117,7 @@ int DisplayDevice::OpenSerial(int option)
         std::memcpy(name, portName, sizeof portName);  // terminated even if a driver filled all 8 bytes
         std::string error;
         if (name[0] != '\0')
-            host->port = lumora::detail::OpenSerialPort(name, baudRate, option, error);
+            host->port = lumora::detail::OpenSerialPort(host->PortName(name), baudRate, option, error);
         else
             error = "no port has been chosen";
         if (!host->port) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,27 @@ namespace lumora::detail {
 // What an empty cell holds: the space as charMap sends it.
 inline unsigned char BlankCell(const unsigned char* charMap) { return charMap[static_cast<unsigned char>(' ')]; }
 
+// What a driver finds in portName while the host keeps a port name longer than
+// the field's 8 bytes hold (/dev/serial/by-id/...): a name of no device on any
+// platform ('<' is in no name under /dev, and cannot be in a Windows one), so
+// that a driver that used it for anything but OpenSerial would open nothing.
+constexpr char kLongPortNameStandIn[] = "<long>";
+
 struct HostState {
     std::unique_ptr<SerialPort> port;
+    // The port's name as the person gave it, when longer than portName holds
+    // (the field then holds kLongPortNameStandIn); empty otherwise.
+    std::string longPortName;
+
+    // The port that a display's portName field names: the long name while the
+    // field holds its stand-in, else the field's own (a driver may have put
+    // another port there since).
+    const char* PortName(const char* field) const
+    {
+        const bool standIn = std::strncmp(field, kLongPortNameStandIn, sizeof kLongPortNameStandIn) == 0;
+        return standIn && !longPortName.empty() ? longPortName.c_str() : field;
+    }
+
     bool portLost = false;    // the open port failed at least once since it was opened
     std::string portFailure;  // why it failed first
     std::string lastError;    // GetLastError's sentence

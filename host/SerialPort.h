@@ -23,6 +23,11 @@ public:
 // to a sentence that names the port and the system's reason.
 std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, int baudRate, int option, std::string& error);
 
+// The platform's device for a port name (posix/ or win32/: PosixDevicePath or
+// Win32DevicePath): false for a name that can name no port there, with the
+// reason in error.
+bool PlatformDevicePath(const std::string& name, std::string& path, std::string& error);
+
 // The platform half of OpenSerialPort (posix/ or win32/).
 std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int baudRate, int option,
                                                    std::string& error);

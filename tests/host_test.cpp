@@ -2,6 +2,7 @@
 // driver of the test's own that records what the host asks of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -40,6 +41,14 @@ public:
 
     unsigned char* Screen() { return screen; }
     int Running() const { return GetMarqueeRow(); }
+    // The contract's portName field, as the driver reads and writes it.
+    std::string PortNameField() const { return std::string(portName, strnlen(portName, sizeof portName)); }
+    void NamePort(const std::string& name)
+    {
+        std::memset(portName, 0, sizeof portName);
+        std::memcpy(portName, name.data(), std::min(name.size(), sizeof portName));
+    }
+    void MakeParallel() { portType = DisplayPortParallel; }
 
 protected:
     void DeviceWrite(int32_t row, int32_t column, const unsigned char* text, int32_t length) override
@@ -193,7 +202,7 @@ TEST_F(Host, RequestsOutsideTheDisplayAreRefusedBeforeTheDriver)
 TEST_F(Host, ConfigurationIsCheckedAndWaitsForTheNextOpening)
 {
     EXPECT_FALSE(device.SetSize(40, 4));  // the driver keeps the default: no size to set
-    EXPECT_FALSE(device.SetPortName("COM12345"));
+    EXPECT_FALSE(device.SetPortName("/etc/passwd"));
     EXPECT_FALSE(device.SetPortName(""));
     EXPECT_FALSE(device.SetContrast(101));
     EXPECT_FALSE(device.SetBrightness(-1));
@@ -311,6 +320,68 @@ TEST_F(Host, EveryReceivedByteBecomesOneEvent)
     port.Receive({'q'});
     device.Service();
     EXPECT_TRUE(TakeEvents().empty());
+}
+
+// ---- Port names ------------------------------------------------------------
+
+// A name on every platform, longer than the contract's portName field holds,
+// of no device.
+const std::string kLongPort = "lumora-no-such-port-by-a-long-name";
+
+// The driver sees a stand-in in its 8-byte field, the program the name as
+// given, and the driver's opening reaches the device of the long name.
+TEST_F(Host, ALongPortNameIsKeptByTheHostAndOpenedForTheDriver)
+{
+    ASSERT_TRUE(device.SetPortName(kLongPort.c_str())) << device.GetLastError();
+    EXPECT_EQ(device.GetPortName(), kLongPort);
+    EXPECT_EQ(device.PortNameField(), "<long>");
+    EXPECT_FALSE(device.Open());
+    EXPECT_NE(std::string(device.GetLastError()).find("cannot open port " + kLongPort), std::string::npos)
+        << device.GetLastError();
+
+    // A short name again: the field holds it, the long one is forgotten.
+    ASSERT_TRUE(device.SetPortName(port.Name().c_str()));
+    EXPECT_EQ(device.GetPortName(), port.Name());
+    EXPECT_EQ(device.PortNameField(), port.Name());
+    EXPECT_TRUE(device.Open()) << device.GetLastError();
+}
+
+// A driver that puts a port of its own choosing in the field (from its
+// settings, say) opens that one, not the long name the stand-in replaced.
+TEST_F(Host, APortTheDriverNamesItselfWinsOverTheLongName)
+{
+    ASSERT_TRUE(device.SetPortName(kLongPort.c_str()));
+    device.NamePort(port.Name());
+    EXPECT_EQ(device.GetPortName(), port.Name());
+    EXPECT_TRUE(device.Open()) << device.GetLastError();
+}
+
+TEST_F(Host, ARefusedPortNameSaysWhyAndLeavesTheChosenOne)
+{
+    ASSERT_TRUE(device.SetPortName(kLongPort.c_str()));
+    const std::string refused[] = {"", "/etc/passwd", "../x", "tty\x01", std::string(256, 'x')};
+    for (const std::string& name : refused) {
+        EXPECT_FALSE(device.SetPortName(name.c_str())) << name;
+        EXPECT_STRNE(device.GetLastError(), "") << name;
+        EXPECT_EQ(device.GetPortName(), kLongPort) << name;
+        EXPECT_EQ(device.PortNameField(), "<long>") << name;
+    }
+    EXPECT_FALSE(device.SetPortName(nullptr));
+    EXPECT_EQ(device.GetPortName(), kLongPort);
+}
+
+// A parallel driver reads the field itself (LPT1, or an address): no name
+// that the field cannot hold is taken for it.
+TEST_F(Host, AParallelPortNameMustFitTheField)
+{
+    device.MakeParallel();
+    EXPECT_FALSE(device.SetPortName(kLongPort.c_str()));
+    EXPECT_NE(std::string(device.GetLastError()).find("at most 7 characters"), std::string::npos)
+        << device.GetLastError();
+    for (const char* name : {"LPT2", "0x378", "2BC"}) {
+        EXPECT_TRUE(device.SetPortName(name)) << name << ": " << device.GetLastError();
+        EXPECT_EQ(device.PortNameField(), name);
+    }
 }
 
 TEST(Events, AreCopiedAndCutToTheReadersBuffer)

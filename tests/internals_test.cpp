@@ -1,6 +1,9 @@
 // The host's inner pieces that need no display: the settings file's text
-// form, port names on POSIX systems and the marquee's frames.
+// form, port names (both platforms' rules, on either) and the marquee's frames.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "Marquee.h"
 #include "PortName.h"
@@ -69,29 +72,106 @@ TEST(SettingsFileText, NamesAreCheckedBeforeTheyAreWritten)
     for (const char* good : {"DebounceTime", "Mirage Font", "x.y-z_1"}) EXPECT_TRUE(SettingsFile::IsValidName(good));
 }
 
-TEST(PortNames, MapToDevicesUnderDev)
+// A name that names a device: the device it names, on each platform.
+struct Named {
+    std::string name;
+    std::string device;
+};
+// A name that cannot: what the reason says.
+struct Refused {
+    std::string name;
+    const char* says;
+};
+
+using DevicePath = bool (*)(const std::string& name, std::string& path, std::string& error);
+
+void ExpectNamed(DevicePath devicePath, const std::vector<Named>& cases)
 {
-    const struct {
-        const char* name;
-        const char* path;
-    } cases[] = {{"ttyUSB0", "/dev/ttyUSB0"}, {"pts/3", "/dev/pts/3"}, {"COM1", "/dev/ttyS0"}, {"COM12", "/dev/ttyS11"},
-                 {"COM0", "/dev/COM0"},       {"COMx", "/dev/COMx"},   {"a..b", "/dev/a..b"}};
     for (const auto& c : cases) {
         std::string path;
         std::string error;
-        EXPECT_TRUE(PosixDevicePath(c.name, path, error)) << c.name << ": " << error;
-        EXPECT_EQ(path, c.path);
+        EXPECT_TRUE(devicePath(c.name, path, error)) << c.name << ": " << error;
+        EXPECT_EQ(path, c.device);
     }
 }
 
-TEST(PortNames, ThatLeaveDevAreRefused)
+void ExpectRefused(DevicePath devicePath, const std::vector<Refused>& cases)
 {
-    for (const char* name : {"", "/dev/ttyS0", "..", "../etc", "pts/../../x", "a/.."}) {
+    for (const auto& c : cases) {
         std::string path;
         std::string error;
-        EXPECT_FALSE(PosixDevicePath(name, path, error)) << name;
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(devicePath(c.name, path, error)) << c.name;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
     }
+}
+
+// The longest name taken, and one byte more.
+const std::string kLongestName = "serial/by-id/" + std::string(kLongestPortName - 13, 'x');
+const std::string kTooLongName = kLongestName + "x";
+
+TEST(PortNames, MapToDevicesUnderDev)
+{
+    const std::vector<Named> named = {
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"pts/3", "/dev/pts/3"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0",
+         "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0"},
+        {"serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"},
+        {"COM1", "/dev/ttyS0"},
+        {"COM12", "/dev/ttyS11"},
+        {"COM0", "/dev/COM0"},
+        {"COMx", "/dev/COMx"},
+        {"/dev/COM1", "/dev/COM1"},  // a full path is taken as it is
+        {"a..b", "/dev/a..b"},
+        {"/dev/./ttyS1", "/dev/./ttyS1"},
+        {kLongestName, "/dev/" + kLongestName},
+    };
+    ExpectNamed(PosixDevicePath, named);
+}
+
+TEST(PortNames, ThatNameNoDeviceUnderDevAreRefused)
+{
+    const std::vector<Refused> refused = {
+        {"", "is empty"},
+        {"..", "may not leave /dev"},
+        {"../etc", "may not leave /dev"},
+        {"pts/../../x", "may not leave /dev"},
+        {"a/..", "may not leave /dev"},
+        {"/dev/../etc/passwd", "may not leave /dev"},
+        {"/etc/passwd", "a device under /dev"},
+        {"/devices/tty", "a device under /dev"},
+        {"/dev", "a device under /dev"},
+        {"/dev/", "names no device"},
+        {"tty\x01", "control characters"},
+        {"ttyUSB0\n", "control characters"},
+        {"tty\x7F", "control characters"},
+        {std::string("tty\0USB0", 8), "control characters"},
+        {kTooLongName, "at most 255 bytes"},
+    };
+    ExpectRefused(PosixDevicePath, refused);
+}
+
+TEST(PortNames, OnWindowsAreCOMPortsInTheDeviceNamespace)
+{
+    const std::vector<Named> named = {
+        {"COM1", "\\\\.\\COM1"},
+        {"COM256", "\\\\.\\COM256"},
+        {"\\\\.\\COM10", "\\\\.\\COM10"},
+        {"capture", "\\\\.\\capture"},
+    };
+    ExpectNamed(Win32DevicePath, named);
+    const std::vector<Refused> refused = {
+        {"", "is empty"},
+        {"\\\\.\\", "not a port name"},
+        {"C:\\x", "not a port name"},
+        {"ports/COM1", "not a port name"},
+        {"\\\\.\\COM1\\x", "not a port name"},
+        {"\\\\server\\COM1", "not a port name"},
+        {"COM\t1", "control characters"},
+        {std::string(kLongestPortName + 1, 'C'), "at most 255 bytes"},
+    };
+    ExpectRefused(Win32DevicePath, refused);
 }
 
 TEST(MarqueeFrames, GoRoundTheTextAndItsGap)

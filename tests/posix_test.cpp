@@ -93,7 +93,7 @@ TEST(SerialLine, PortsThatCannotBeOpenedSayWhy)
     } cases[] = {
         {"ttyNON9", "No such file or directory"},
         {"null", "is not a serial port"},  // /dev/null opens, but is no terminal
-        {"../tmp", "may not leave /dev"},
+        {"serial/by-id/lumora-unplugged", "No such file or directory"},
     };
     for (const auto& c : cases) {
         LineDevice device(c.port);
@@ -188,7 +188,11 @@ TEST(Program, RefusesBadRequestsWithOneLineAndSendsNothing)
         {{"--driver", "plover", "--port", "ttyNON9", "clear"},
          1,
          "cannot open port ttyNON9 (/dev/ttyNON9): No such file"},
-        {{"--driver", "plover", "--port", "/" + port, "clear"}, 1, "without the leading \"/\""},
+        {{"--driver", "plover", "--port", "/" + port, "clear"},
+         2,
+         "--port /" + port + ": a port is a device under /dev"},
+        {{"--driver", "plover", "--port", "../etc/passwd", "clear"}, 2, "may not leave /dev"},
+        {{"--driver", "plover", "--port", "tty\x01", "clear"}, 2, "cannot hold control characters"},
         {{"--driver", "plover", "--port", port, "write", "1", "x", "Hi"}, 2, "write COL must be a whole number"},
         {{"--driver", "plover", "--port", port, "clear", "blink"}, 2, "unknown action 'blink'"},
         {{"--driver", "plover", "--port", port}, 2, "no action given"},
@@ -412,6 +416,46 @@ TEST(Faults, WritesAfterAStalledWriteStillGoOut)
     EXPECT_EQ(Hex(pty.Read(200)), "FE 47 01 02 61 67 61 69 6E");
     device->Close();
     EXPECT_EQ(Hex(pty.Read(200)), "FE 58 FE 46");
+}
+
+// A signal that comes while a write waits for a display that stopped reading
+// for a moment (a child process ending, a timer) is no failure of the port:
+// the write waits on and ends once the display reads again.
+TEST(Faults, ASignalDuringAStalledWriteIsNoPortFailure)
+{
+    Pty pty;
+    class BlockDevice : public LineDevice {
+    public:
+        using LineDevice::LineDevice;
+        int Send(const Bytes& bytes) { return WriteSerial(bytes.data(), static_cast<unsigned int>(bytes.size())); }
+    } device(pty.Name());
+    ASSERT_TRUE(device.Open()) << device.GetLastError();
+    struct sigaction ignoring {};
+    struct sigaction old {};
+    ignoring.sa_handler = [](int) {};
+    sigemptyset(&ignoring.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &ignoring, &old), 0);
+
+    // Far more than the line holds: the write waits for the display.
+    Bytes block(256 * 1024);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7);
+    const pthread_t writer = pthread_self();
+    Bytes received;
+    std::thread display([&] {
+        for (int i = 0; i < 10; ++i) {
+            WaitMs(30);
+            pthread_kill(writer, SIGALRM);
+        }
+        received = pty.Read(500);
+    });
+    const int sent = device.Send(block);
+    display.join();
+    sigaction(SIGALRM, &old, nullptr);
+
+    EXPECT_EQ(sent, 1) << device.GetLastError();
+    EXPECT_EQ(device.GetPortFailure(), nullptr) << device.GetPortFailure();
+    EXPECT_TRUE(received == block) << received.size() << " of " << block.size() << " bytes arrived";
+    device.Close();
 }
 
 TEST(Faults, AFullDiskKeepsTheOldSettingsAndIsReported)

@@ -419,6 +419,21 @@ TEST(ServerMenuScreens, TheDisplaysSettingsAreInTheMenu)
     EXPECT_EQ(plain.Frame()[1], "▸Screens       →");
 }
 
+// A display with more outputs than the server can switch (32 for 31): the
+// menu offers as many as the protocol's bits reach, the last one included.
+TEST(ServerMenuScreens, TheOutputsMenuStopsWhereTheServerStops)
+{
+    DisplayInfo display = Display();
+    display.outputs = 32;
+    Session s(display);
+    s.Press("Escape Down Down Enter Up");
+    const Lines frame = s.Frame();
+    EXPECT_EQ(frame.back(), "▸Output 31         ☐") << "the last of the outputs";
+    s.Press("Enter");
+    EXPECT_EQ(s.server.Outputs(), 1 << 30);
+    for (const std::string& row : s.Frame()) EXPECT_EQ(row.find("Output 32"), std::string::npos) << row;
+}
+
 // ---- Clients that change or leave their menus --------------------------------
 
 // A dump of what the person can see of the client's main menu: each entry's row.

@@ -747,6 +747,8 @@ TEST(ServerProtocolDisplay, OutputsAreABitPatternMaskedToTheDisplay)
         {4, "output 5", "success", 5},         {4, "output 255", "success", 15},
         {4, "output -1", "success", 15},       {1, "output on", "success", 1},
         {40, "output on", "success", INT_MAX}, {40, "output 2147483647", "success", INT_MAX},
+        {31, "output on", "success", INT_MAX}, {30, "output on", "success", INT_MAX >> 1},
+        {32, "output on", "success", INT_MAX}, {32, "output -1", "success", INT_MAX},
         {0, "output on", "huh?", -1},          {0, "output 1", "huh?", -1},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -826,6 +827,19 @@ TEST_F(Writer, SwitchesOnlyTheOutputsThatChange)
     DisplayWriter plain(none, DisplayTraits{});
     plain.SetOutputs(0b1);
     EXPECT_EQ(none.Take(), std::vector<std::string>());
+}
+
+// Of a display with 32 outputs the writer switches the 31 that clients and
+// the menu can name, and leaves the last one as it is.
+TEST_F(Writer, SwitchesNoOutputPastTheServersLast)
+{
+    RecordingDevice many(20, 4, 32);
+    ASSERT_TRUE(many.Open());
+    DisplayWriter writer(many, DisplayTraits{});
+    writer.SetOutputs(INT_MAX);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 31; ++i) expected.push_back("output " + std::to_string(i) + " on");
+    EXPECT_EQ(many.Take(), expected);
 }
 
 // ---- Renderer and writer together ------------------------------------------------

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "../PortName.h"
@@ -53,13 +54,8 @@ public:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{fd_, POLLOUT, 0};
-                const int ready = poll(&p, 1, kWriteStallMs);
-                if (ready > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
-                if (ready == 0) {
-                    error = "port " + name_ + ": the device stopped taking data";
-                    return false;
-                }
+                if (!WaitUntilWritable(error)) return false;
+                continue;
             }
             error = "port " + name_ + ": " + std::strerror(n < 0 ? errno : EIO);
             return false;
@@ -83,17 +79,56 @@ public:
     int InputDescriptor() const override { return fd_; }
 
 private:
+    // Waits until the device takes bytes again, for kWriteStallMs in all: a
+    // signal that interrupts the wait (a child process ending, a timer) takes
+    // none of that time away, the wait goes on for the rest of it.
+    bool WaitUntilWritable(std::string& error)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWriteStallMs);
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                error = "port " + name_ + ": the device stopped taking data";
+                return false;
+            }
+            pollfd p{fd_, POLLOUT, 0};
+            const int ready = poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) {
+                error = "port " + name_ + ": " + std::strerror(errno);
+                return false;
+            }
+            if (ready == 0) continue;  // the deadline has come, or is a moment away
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                error = "port " + name_ + ": the device went away";
+                return false;
+            }
+            return true;
+        }
+    }
+
     int fd_;
     std::string name_;
 };
 
 }  // namespace
 
+bool PlatformDevicePath(const std::string& name, std::string& path, std::string& error)
+{
+    return PosixDevicePath(name, path, error);
+}
+
 std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int baudRate, int option,
                                                    std::string& error)
 {
     std::string path;
-    if (!PosixDevicePath(name, path, error)) return nullptr;
+    if (!PosixDevicePath(name, path, error)) {
+        error = "port " + name + ": " + error;
+        return nullptr;
+    }
+    // The device as the person named it, and where it lies when that differs.
+    const std::string device = path == name ? name : name + " (" + path + ")";
     speed_t speed;
     if (!BaudConstant(baudRate, speed)) {
         error = "port " + name + ": " + std::to_string(baudRate) + " bit/s is not a supported speed";
@@ -101,12 +136,12 @@ std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int 
     }
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open port " + name + " (" + path + "): " + std::strerror(errno);
+        error = "cannot open port " + device + ": " + std::strerror(errno);
         return nullptr;
     }
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
-        error = "port " + name + " (" + path + ") is not a serial port: " + std::strerror(errno);
+        error = "port " + device + " is not a serial port: " + std::strerror(errno);
         close(fd);
         return nullptr;
     }
@@ -122,7 +157,7 @@ std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int 
     cfsetispeed(&tio, speed);
     cfsetospeed(&tio, speed);
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-        error = "cannot set up port " + name + " (" + path + "): " + std::strerror(errno);
+        error = "cannot set up port " + device + ": " + std::strerror(errno);
         close(fd);
         return nullptr;
     }

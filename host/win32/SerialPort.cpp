@@ -2,6 +2,7 @@
 // flow control unless asked for, binary (no byte 0x00-0xFF is translated).
 #include <windows.h>
 
+#include "../PortName.h"
 #include "../SerialPort.h"
 #include "Win32Error.h"
 
@@ -54,14 +55,19 @@ private:
 
 }  // namespace
 
+bool PlatformDevicePath(const std::string& name, std::string& path, std::string& error)
+{
+    return Win32DevicePath(name, path, error);
+}
+
 std::unique_ptr<SerialPort> OpenPlatformSerialPort(const std::string& name, int baudRate, int option,
                                                    std::string& error)
 {
-    if (name.empty() || name.find_first_of("\\/:") != std::string::npos) {
-        error = "port " + name + ": not a port name (for example COM3)";
+    std::string path;
+    if (!Win32DevicePath(name, path, error)) {
+        error = "port " + name + ": " + error;
         return nullptr;
     }
-    const std::string path = "\\\\.\\" + name;  // also reaches COM10 and above
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = "cannot open port " + name + ": " + Win32ErrorText(GetLastError());

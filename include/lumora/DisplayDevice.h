@@ -103,8 +103,9 @@ public:
     static void CloseSettingsKey(HKEY key);
 
 protected:
-    // Opens the serial port named by portName at baudRate. option is
-    // serialOption (or 0): 1 asks for RTS/CTS handshaking. Nonzero on success.
+    // Opens the serial port named by portName at baudRate (for a name longer
+    // than portName holds, the one it stands for). option is serialOption (or
+    // 0): 1 asks for RTS/CTS handshaking. Nonzero on success.
     int OpenSerial(int option);
     // Sends count bytes in order; done with the buffer when it returns.
     int WriteSerial(const unsigned char* bytes, unsigned int count);
@@ -126,7 +127,7 @@ public:
     int GetWidth() const;
     int GetHeight() const;
     int GetPortType() const;
-    const char* GetPortName() const;
+    const char* GetPortName() const;  // as given, however long
     int GetBaudRate() const;
     int GetContrast() const;
     int GetBrightness() const;
@@ -140,9 +141,12 @@ public:
 
     // Configuration, refused while the display is open.
     int SetSize(int columns, int rows);  // 1-40 columns, 1-4 rows; only where HasSetSize()
-    int SetPortName(const char* name);   // at most 7 characters
-    int SetContrast(int percent);        // 0-100
-    int SetBrightness(int percent);      // 0-100
+    // A serial port's name of up to 255 bytes (the host keeps one that portName
+    // cannot hold, and portName holds a stand-in); a parallel port's name, at
+    // most 7 characters.
+    int SetPortName(const char* name);
+    int SetContrast(int percent);    // 0-100
+    int SetBrightness(int percent);  // 0-100
     int SetSerialOption(int option);
 
     // Capabilities.
@@ -234,7 +238,7 @@ private:
 
 protected:
     int32_t portType;
-    char portName[8];
+    char portName[8];  // "<long>" stands for a longer name the host keeps
     int32_t baudRate;
 
 private:

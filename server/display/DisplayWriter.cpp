@@ -1,7 +1,8 @@
 #include "display/DisplayWriter.h"
 
 #include <algorithm>
-#include <climits>
+
+#include "protocol/Limits.h"
 
 namespace lumora::server {
 
@@ -90,8 +91,7 @@ bool DisplayWriter::WriteChangedRuns(const Picture& picture, const std::array<bo
 void DisplayWriter::SetOutputs(int bits)
 {
     if (bits == -1) return;
-    constexpr int kBits = static_cast<int>(sizeof bits * CHAR_BIT);
-    const int count = std::min(device_.GetOutputCount(), kBits);
+    const int count = std::min(device_.GetOutputCount(), kMaxOutputs);
     outputs_.resize(static_cast<size_t>(count), kUnknown);
     for (int i = 0; i < count; ++i) {
         const int on = static_cast<int>((static_cast<unsigned>(bits) >> i) & 1u);

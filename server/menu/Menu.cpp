@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "model/ServerState.h"
+#include "protocol/Limits.h"
 
 namespace lumora::server {
 
@@ -80,8 +81,7 @@ Menu::Menu(const DisplayInfo& display) : width_(display.width), height_(display.
     if (display.brightness >= 0) brightness_ = percent("_brightness_", "Brightness", display.brightness);
     if (display.outputs > 0) {
         outputs_ = &AddServerItem(main_, "_outputs_", MenuItemType::Menu, "Outputs");
-        // More outputs than bits of the server's pattern cannot be switched.
-        for (int i = 1; i <= std::min(display.outputs, 31); ++i)
+        for (int i = 1; i <= std::min(display.outputs, kMaxOutputs); ++i)
             AddServerItem(*outputs_, "_output" + std::to_string(i) + "_", MenuItemType::Checkbox,
                           "Output " + std::to_string(i));
     }

@@ -1,4 +1,5 @@
 // client_set, noop, sleep, info, backlight, output.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -11,8 +12,8 @@ namespace lumora::server {
 
 namespace {
 
-// The outputs' bits; more than 31 outputs cannot be named by a number.
-int OutputMask(int outputs) { return outputs >= 31 ? INT_MAX : (1 << outputs) - 1; }
+// The bits of the outputs that a client can switch.
+int OutputMask(int outputs) { return static_cast<int>((1u << std::min(outputs, kMaxOutputs)) - 1u); }
 
 }  // namespace
 

@@ -26,5 +26,11 @@ constexpr int kMaxNumber = 100000;
 // A screen's -wid/-hgt and a frame's virtual area, in cells each way: the
 // renderer may hold such an area in memory.
 constexpr int kMaxScreenSize = 256;
+// The general-purpose outputs the server switches, named by the bits of one
+// int (bit i is output i + 1) whose sign bit is never an output's (-1 means
+// no client has set them). Of a display with more, the rest are left alone:
+// the protocol's bits, the menu's checkboxes and the display writer all stop
+// at this many.
+constexpr int kMaxOutputs = 31;
 
 }  // namespace lumora::server
