@@ -61,7 +61,7 @@ struct ScreensClient::Row {
 };
 
 struct ScreensClient::ScreenState {
-    ScreenSpec spec;
+    ScreenSpec definition;
     std::vector<Row> rows;
 };
 
@@ -113,18 +113,19 @@ void ScreensClient::Load(const ScreensFile& file)
     screens_.reserve(file.screens.size());
     for (size_t i = 0; i < file.screens.size(); ++i) {
         ScreenState& screen = screens_.emplace_back();
-        screen.spec = file.screens[i];
-        const size_t shown = std::min(screen.spec.rows.size(), static_cast<size_t>(std::max(display_.height, 0)));
+        screen.definition = file.screens[i];
+        const size_t shown = std::min(screen.definition.rows.size(), static_cast<size_t>(std::max(display_.height, 0)));
         for (size_t r = 0; r < shown; ++r) {
             Row& row = screen.rows.emplace_back();
-            row.form = &screen.spec.rows[r];
+            row.form = &screen.definition.rows[r];
             for (const sources::Request& request : row.form->Requests()) row.handles.push_back(values_->Use(request));
         }
         const std::string id = ScreenId(i);
         Say("screen_add " + id);
-        Say("screen_set " + id + " -name " + Quoted(screen.spec.name) + " -priority " + screen.spec.priority +
-            " -duration " + std::to_string(screen.spec.durationSeconds * kFramesPerSecond) + " -heartbeat " +
-            (screen.spec.heartbeat ? "on" : "off"));
+        Say("screen_set " + id + " -name " + Quoted(screen.definition.name) + " -priority " +
+            screen.definition.priority + " -duration " +
+            std::to_string(screen.definition.durationSeconds * kFramesPerSecond) + " -heartbeat " +
+            (screen.definition.heartbeat ? "on" : "off"));
     }
     for (size_t i = 0; i < commands_.size(); ++i)
         Say("menu_add_item \"\" " + CommandId(i) + " action " + Quoted(commands_[i].name));

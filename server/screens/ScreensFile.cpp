@@ -112,18 +112,18 @@ public:
 
 private:
     // [[screen]] or [[command]]: an array of tables, each read by `read`.
-    template <typename Spec>
-    bool ReadTables(const toml::key& key, const toml::node& node, std::vector<Spec>& specs,
-                    bool (Reader::*read)(const toml::table&, Spec&))
+    template <typename Entry>
+    bool ReadTables(const toml::key& key, const toml::node& node, std::vector<Entry>& entries,
+                    bool (Reader::*read)(const toml::table&, Entry&))
     {
         const toml::array* tables = node.as_array();
         if (!tables || !tables->is_array_of_tables())
             return Fail(key.source().begin,
                         Quoted(key.str()) + " must be tables: write [[" + std::string(key.str()) + "]]");
         for (const toml::node& table : *tables) {
-            Spec spec;
-            if (!(this->*read)(*table.as_table(), spec)) return false;
-            specs.push_back(std::move(spec));
+            Entry entry;
+            if (!(this->*read)(*table.as_table(), entry)) return false;
+            entries.push_back(std::move(entry));
         }
         return true;
     }
