@@ -1334,7 +1334,8 @@ TEST(ServerProtocolLimits, WidgetsNestNoDeeperThanTheyAreDrawn)
 
 // ---- Running out of memory -----------------------------------------------------
 
-// A connection that runs out of memory is either a client or nothing at all.
+// A connection that runs out of memory is either a client or nothing at all,
+// and the server's screen shows which.
 TEST(ServerProtocolMemory, AConnectionIsMadeWholeOrNotAtAll)
 {
     for (const DisplayInfo& display : {Display(), Display(20, 2), Display(16, 1)}) {
@@ -1348,6 +1349,16 @@ TEST(ServerProtocolMemory, AConnectionIsMadeWholeOrNotAtAll)
             EXPECT_EQ(s.server.ClientCount(), id == 0 ? 1u : 2u) << allowed;
             if (id != 0) {
                 EXPECT_EQ(s.Say(id, "hello").size(), 1u) << allowed;
+            }
+            // The server's own screen counts the clients there are, from the next frame on.
+            s.Tick();
+            std::string texts;
+            for (const Widget& w : s.server.Shown().widgets) texts += w.text + "|";
+            const std::string count = std::to_string(s.server.ClientCount());
+            if (display.height >= 2) {
+                EXPECT_TRUE(texts.find("Clients: " + count + "|") != std::string::npos ||
+                            texts.find("Clients:" + count + " ") != std::string::npos)
+                    << texts << " failing after " << allowed;
             }
             if (!failed) break;
         }

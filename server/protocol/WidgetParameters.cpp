@@ -82,6 +82,19 @@ private:
     std::string& why_;
 };
 
+// A widget's text replaced. Its room is kept for a text of about its size
+// (clients send the same widget anew every second) and given back for a much
+// shorter one, so that a text never holds more than twice the bytes its
+// client is counted for.
+void SetText(std::string& text, const std::string& value)
+{
+    if (value.size() < text.capacity() / 2) {
+        std::string(value).swap(text);
+    } else {
+        text.assign(value);
+    }
+}
+
 bool SetString(Widget& w, Params& p)
 {
     int x = 0;
@@ -89,7 +102,7 @@ bool SetString(Widget& w, Params& p)
     if (!p.Expect(3, 3, "<x> <y> <text>") || !p.Number(0, "x", x) || !p.Number(1, "y", y) || !p.Text(2) ||
         !p.Fits(w.text.size(), p[2].size()))
         return false;
-    w.text.assign(p[2]);
+    SetText(w.text, p[2]);
     w.x = x;
     w.y = y;
     return true;
@@ -98,7 +111,7 @@ bool SetString(Widget& w, Params& p)
 bool SetTitle(Widget& w, Params& p)
 {
     if (!p.Expect(1, 1, "<text>") || !p.Text(0) || !p.Fits(w.text.size(), p[0].size())) return false;
-    w.text.assign(p[0]);
+    SetText(w.text, p[0]);
     return true;
 }
 
@@ -182,7 +195,7 @@ bool SetScroller(Widget& w, Params& p)
         !p.Direction(4, "hvm", direction) || !p.Number(5, "speed", speed) || !p.Text(6) ||
         !p.Fits(w.text.size(), p[6].size()))
         return false;
-    w.text.assign(p[6]);
+    SetText(w.text, p[6]);
     r.ApplyTo(w);
     w.direction = direction;
     w.speed = speed;
