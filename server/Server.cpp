@@ -1,6 +1,7 @@
 // The server's public calls: sessions (hello, the commands, bye), keys and
 // frames. Nothing leaves them by an exception: when memory runs out, a
-// command is refused, and a client that cannot even be told so is dropped.
+// command is refused having changed nothing, and a client that cannot even
+// be told so, or that was answered already, is dropped.
 #include "Server.h"
 
 #include <algorithm>

@@ -75,6 +75,8 @@ constexpr Named<WidgetType> kWidgetTypes[] = {
 // How much of a word a message shows.
 constexpr size_t kQuotedLength = 40;
 
+bool IsControl(unsigned char c) { return c < ' ' || c == 0x7F; }
+
 }  // namespace
 
 bool ReadInt(std::string_view word, int min, int max, int& value)
@@ -133,12 +135,6 @@ std::string_view AttributeName(std::string_view word)
     if (!word.empty() && word.front() == '-') word.remove_prefix(1);
     return word;
 }
-
-namespace {
-
-bool IsControl(unsigned char c) { return c < ' ' || c == 0x7F; }
-
-}  // namespace
 
 bool IsValidId(std::string_view word)
 {
