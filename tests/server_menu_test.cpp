@@ -836,6 +836,9 @@ TEST(ServerMenuScreens, ALineThatChangesNoScreenCostsNoAllocation)
             server.Line(talker, "screen_set " + id + " -name {Screen " + std::to_string(i) + " with a long name}");
         }
     }
+    const long counted = test::AllocationCount();
+    server.Line(talker, "screen_add one_more");
+    ASSERT_GT(test::AllocationCount(), counted) << "allocations are counted";
     server.Tick();
     for (const char* key : {"Escape", "Enter", "Down"}) server.Key(key);  // in Screens
     ASSERT_EQ(server.Shown().widgets.at(0).text, "Screens");

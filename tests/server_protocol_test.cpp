@@ -1318,18 +1318,16 @@ TEST(ServerProtocolLimits, AClientHoldsNoMoreThanItsBudget)
 // drawn is drawn, empty.
 TEST(ServerProtocolLimits, WidgetsNestNoDeeperThanTheyAreDrawn)
 {
+    // The frame at this depth: f0 on the screen, f1 in it, and so on.
+    auto frame = [](int depth) { return std::string("f").append(std::to_string(depth)); };
     Session s;
     const int client = s.Join();
     s.Build(client, {"screen_add s", "widget_add s f0 frame"});
-    for (int depth = 1; depth <= kMaxFrameDepth; ++depth) {
-        const std::string frame = "f" + std::to_string(depth);
-        s.Build(client, {"widget_add s " + frame + " frame -in f" + std::to_string(depth - 1)});
-    }
-    const std::string deepest = "f" + std::to_string(kMaxFrameDepth);
-    const std::string above = "f" + std::to_string(kMaxFrameDepth - 1);
-    s.Build(client, {"widget_add s w string -in " + above});
-    EXPECT_TRUE(Refused(s.Say(client, "widget_add s x string -in " + deepest)));
-    EXPECT_TRUE(Refused(s.Say(client, "widget_add s y frame -in " + deepest)));
+    for (int depth = 1; depth <= kMaxFrameDepth; ++depth)
+        s.Build(client, {"widget_add s " + frame(depth) + " frame -in " + frame(depth - 1)});
+    s.Build(client, {"widget_add s w string -in " + frame(kMaxFrameDepth - 1)});
+    EXPECT_TRUE(Refused(s.Say(client, "widget_add s x string -in " + frame(kMaxFrameDepth))));
+    EXPECT_TRUE(Refused(s.Say(client, "widget_add s y frame -in " + frame(kMaxFrameDepth))));
 }
 
 // ---- Running out of memory -----------------------------------------------------
