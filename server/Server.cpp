@@ -1,6 +1,7 @@
 // The server's public calls: sessions (hello, the commands, bye), keys and
 // frames. Nothing leaves them by an exception: when memory runs out, a
-// command is refused, and a client that cannot even be told so is dropped.
+// command is refused having changed nothing, and a client that cannot even
+// be told so, or that was answered already, is dropped.
 #include "Server.h"
 
 #include <algorithm>
@@ -19,8 +20,13 @@ struct Server::Impl {
 
     void Answer(Client& client, std::string_view line);
     void Greet(Client& client);
-    // After every call: the server's screen shows the counts, the notices go.
-    void Finish();
+    // A command ran out of memory: it changed nothing, and its client hears
+    // so; a client that was answered already, or cannot be told, is dropped.
+    void OutOfMemory(int client) noexcept;
+    // After every call: the server's screen shows the counts, the menu its
+    // place, the notices go. When memory runs out, notices are lost and the
+    // screens are brought up to date by the next call.
+    void Finish() noexcept;
 
     ServerState state;
     Tokens tokens;
@@ -31,8 +37,8 @@ void Server::Impl::Greet(Client& client)
     std::string line = "connect LCDproc 0.5.9 protocol 0.4 lcd wid " + std::to_string(state.display.width) + " hgt " +
                        std::to_string(state.display.height) + " cellwid " + std::to_string(kCellWidth) + " cellhgt " +
                        std::to_string(kCellHeight);
+    state.Reply(client.id, line);
     client.greeted = true;
-    state.sink.Send(client.id, line);
 }
 
 void Server::Impl::Answer(Client& client, std::string_view line)
@@ -62,13 +68,40 @@ void Server::Impl::Answer(Client& client, std::string_view line)
     handler(command);
 }
 
-void Server::Impl::Finish()
+void Server::Impl::OutOfMemory(int id) noexcept
+{
+    Client* client = state.FindClient(id);
+    if (client == nullptr) return;
+    if (state.replies == 0) {
+        try {
+            Call{state, *client, {}}.Huh("out of memory");
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    state.RemoveClient(id);
+    try {
+        state.sink.Hangup(id);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void Server::Impl::Finish() noexcept
 {
     const auto listed = std::count_if(state.clients.begin(), state.clients.end(),
                                       [](const auto& entry) { return entry.second.listed; });
-    state.serverScreen.Update(static_cast<size_t>(listed), state.ScreenCount());
-    state.menu.Compose(state);
-    state.FlushNotices();
+    try {
+        state.serverScreen.Update(static_cast<size_t>(listed), state.ScreenCount());
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        state.menu.Compose(state);
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        state.FlushNotices();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 Server::Server(const DisplayInfo& display, Sink& sink) : impl_(std::make_unique<Impl>(display, sink)) {}
@@ -77,18 +110,19 @@ Server::~Server() = default;
 
 int Server::Connect(bool listed)
 {
-    if (impl_->state.nextClient == INT_MAX) return 0;  // every id has been given out
+    ServerState& state = impl_->state;
+    if (state.nextClient == INT_MAX) return 0;  // every id has been given out
+    const int id = state.nextClient;
     try {
-        const int id = impl_->state.nextClient;
-        Client& client = impl_->state.clients[id];
+        Client& client = state.clients[id];
         client.id = id;
         client.listed = listed;
-        ++impl_->state.nextClient;
-        impl_->Finish();
-        return id;
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    ++state.nextClient;
+    impl_->Finish();
+    return id;
 }
 
 void Server::Line(int id, std::string_view line)
@@ -96,31 +130,19 @@ void Server::Line(int id, std::string_view line)
     ServerState& state = impl_->state;
     Client* client = state.FindClient(id);
     if (client == nullptr) return;
+    state.replies = 0;
     try {
         impl_->Answer(*client, line);
-        impl_->Finish();
-        return;
     } catch (const std::bad_alloc&) {
+        impl_->OutOfMemory(id);
     }
-    try {
-        if (Client* still = state.FindClient(id)) Call{state, *still, {}}.Huh("out of memory");
-        impl_->Finish();
-    } catch (const std::bad_alloc&) {
-        state.RemoveClient(id);
-        try {
-            state.sink.Hangup(id);
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    impl_->Finish();
 }
 
 void Server::Disconnect(int id)
 {
-    try {
-        impl_->state.RemoveClient(id);
-        impl_->Finish();
-    } catch (const std::bad_alloc&) {
-    }
+    impl_->state.RemoveClient(id);
+    impl_->Finish();
 }
 
 void Server::Key(std::string_view name)
@@ -129,10 +151,7 @@ void Server::Key(std::string_view name)
     // A key name is one word: it is passed on in one line.
     if (!IsValidId(name)) return;
     try {
-        if (state.menu.Key(state, name)) {
-            impl_->Finish();
-            return;
-        }
+        if (state.menu.Key(state, name)) return impl_->Finish();
         const Scheduler::Turn shown = state.scheduler.Shown();
         const bool screenKey =
             shown.screen != nullptr &&
@@ -150,25 +169,22 @@ void Server::Key(std::string_view name)
         } else if (name == "Escape") {
             state.menu.Open(state);
         }
-        impl_->Finish();
     } catch (const std::bad_alloc&) {
     }
+    impl_->Finish();
 }
 
 void Server::Tick()
 {
     ServerState& state = impl_->state;
-    try {
-        ++state.frame;
-        if (state.scheduler.CountFrame()) {
-            // The shown screen's time is up: it goes, and its client hears "ignore".
-            const Scheduler::Turn shown = state.scheduler.Shown();
-            if (Client* client = state.FindClient(shown.client)) state.DeleteScreen(*client, *shown.screen);
-        }
-        state.ShowNow();
-        impl_->Finish();
-    } catch (const std::bad_alloc&) {
+    ++state.frame;
+    if (state.scheduler.CountFrame()) {
+        // The shown screen's time is up: it goes, and its client hears "ignore".
+        const Scheduler::Turn shown = state.scheduler.Shown();
+        if (Client* client = state.FindClient(shown.client)) state.DeleteScreen(*client, *shown.screen);
     }
+    state.ShowNow();
+    impl_->Finish();
 }
 
 const Screen& Server::Shown() const

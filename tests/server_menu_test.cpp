@@ -13,6 +13,7 @@
 #include "protocol/Limits.h"
 #include "menu/MenuEditor.h"
 #include "render/Renderer.h"
+#include "support/Allocations.h"
 #include "support/PictureRows.h"
 #include "Server.h"
 #include "support/ServerSession.h"
@@ -511,6 +512,12 @@ TEST(ServerMenuCommands, RefusedCommandsSayWhyAndChangeNothing)
         "menu_goto {} sub",
         "menu_set_main nope",
         "menu_set_main act",
+        // what goes back to the client in a menuevent is one line
+        "menu_add_item {} new alpha X -value {A\\nB}",
+        "menu_set_item {} al -value {A\\rB}",
+        "menu_set_item {} al -value {A\x01}",
+        "menu_set_item {} al -allowed_extra {-\\n}",
+        "menu_set_item {} al -allowed_extra {\x7f}",
     };
     for (const char* line : lines) {
         Demo s;
@@ -777,6 +784,207 @@ TEST(ServerMenuEditors, AddressesAreReadAndWrittenInTheirForms)
         IpParts parts{};
         const bool read = ReadIp(c.text, c.v6, parts);
         EXPECT_EQ(read ? IpText(parts, c.v6) : "", c.written) << c.text;
+    }
+}
+
+// ---- What a client may hold ----------------------------------------------------
+
+TEST(ServerMenuCommands, EveryTextIsBoundedInLength)
+{
+    const char* lines[] = {
+        "menu_add_item {} new ring R -strings {T}",
+        "menu_add_item {} new ring R -strings {a\tT\tb}",
+    };
+    for (const char* line : lines) {
+        for (const size_t length : {kMaxTextLength, kMaxTextLength + 1}) {
+            Demo s;
+            std::string said = line;
+            said.replace(said.find('T'), 1, std::string(length, 't'));
+            const Lines replies = s.Say(s.client, said);
+            if (length <= kMaxTextLength) {
+                EXPECT_EQ(replies, Lines{"success"}) << line;
+            } else {
+                ASSERT_EQ(replies.size(), 1u) << line;
+                EXPECT_EQ(replies[0].rfind("huh? ", 0), 0u) << line;
+            }
+        }
+    }
+}
+
+// ---- The Screens list among many screens ---------------------------------------
+
+// Takes every line and keeps none: a sink that costs no allocation.
+class QuietSink : public Sink {
+public:
+    void Send(int, std::string_view) override {}
+    void Hangup(int) override {}
+};
+
+// With the Screens list open over many clients' screens, a line that changes
+// no screen costs nothing: the list is not built anew for it.
+TEST(ServerMenuScreens, ALineThatChangesNoScreenCostsNoAllocation)
+{
+    QuietSink sink;
+    Server server(Display(), sink);
+    int talker = 0;
+    for (int c = 0; c < 16; ++c) {
+        talker = server.Connect();
+        server.Line(talker, "hello");
+        for (int i = 0; i < 16; ++i) {
+            const std::string id = "screen" + std::to_string(i);
+            server.Line(talker, "screen_add " + id);
+            server.Line(talker, "screen_set " + id + " -name {Screen " + std::to_string(i) + " with a long name}");
+        }
+    }
+    const long counted = test::AllocationCount();
+    server.Line(talker, "screen_add one_more");
+    ASSERT_GT(test::AllocationCount(), counted) << "allocations are counted";
+    server.Tick();
+    for (const char* key : {"Escape", "Enter", "Down"}) server.Key(key);  // in Screens
+    ASSERT_EQ(server.Shown().widgets.at(0).text, "Screens");
+    server.Tick();
+    for (const char* line : {"", "noop", "  "}) {
+        const long before = test::AllocationCount();
+        server.Line(talker, line);
+        EXPECT_EQ(test::AllocationCount() - before, 0) << '"' << line << '"';
+    }
+}
+
+// The list follows the screens that come, go, are renamed or change class,
+// from the next frame on.
+TEST(ServerMenuScreens, TheScreensListFollowsTheScreens)
+{
+    Session s;
+    const int a = s.Join("A");
+    s.Build(a, {"screen_add a1", "screen_add a2"});
+    s.server.Tick();
+    s.Press("Escape Enter");
+    EXPECT_EQ(s.Frame(),
+              (Lines{"== Screens =========", "▸a1                 ", " a2                 ", "                    "}));
+    const struct {
+        const char* line;
+        Lines frame;
+    } steps[] = {
+        {"screen_add a3",
+         {"== Screens =========", "▸a1                 ", " a2                 ", " a3                 "}},
+        {"screen_set a1 -name One",
+         {"== Screens =========", "▸One                ", " a2                 ", " a3                 "}},
+        {"screen_del a2",
+         {"== Screens =========", "▸One                ", " a3                 ", "                    "}},
+        {"screen_set a3 -priority foreground",
+         {"== Screens =========", "▸a3                 ", "                    ", "                    "}},
+    };
+    for (const auto& step : steps) {
+        s.Build(a, {step.line});
+        s.server.Tick();
+        EXPECT_EQ(s.Frame(), step.frame) << step.line;
+    }
+    s.server.Disconnect(a);
+    s.server.Tick();
+    EXPECT_EQ(s.Frame(),
+              (Lines{"== Screens =========", "                    ", "                    ", "                    "}));
+}
+
+// ---- Running out of memory -----------------------------------------------------
+
+// Keys pressed while memory runs out: the menu is open or closed, whole
+// either way, and the next keys go on from there.
+TEST(ServerMenuMemory, KeysLeaveTheMenuWhole)
+{
+    for (const char* keys :
+         {"Escape", "Escape Enter", "Escape Enter Down Down Down Down Enter", "Escape Enter Up Enter"}) {
+        for (long allowed = 0;; ++allowed) {
+            Demo s;
+            s.Build(s.client, {"screen_add s"});
+            s.server.Tick();
+            std::istringstream names(keys);
+            std::vector<std::string> pressed;
+            for (std::string key; names >> key;) pressed.push_back(key);
+            for (size_t i = 0; i + 1 < pressed.size(); ++i) s.server.Key(pressed[i]);
+            test::FailAfter(allowed);
+            s.server.Key(pressed.back());
+            const bool failed = test::AllocationRefused();
+            test::StopFailing();
+            EXPECT_EQ(s.server.ScreenCount(), 1u) << keys << " failing after " << allowed;
+            s.server.Tick();
+            s.Frame();
+            for (int i = 0; i < 4 && s.server.Shown().id == "_menu_"; ++i) s.server.Key("Escape");
+            EXPECT_EQ(s.server.Shown().id, "s") << keys << " failing after " << allowed;
+            s.Press("Escape");
+            EXPECT_EQ(s.server.Shown().id, "_menu_") << keys << " failing after " << allowed;
+            if (!failed) break;
+        }
+    }
+}
+
+// A client that goes while memory runs out goes whole, with the menu it was in.
+TEST(ServerMenuMemory, AClientGoesWholeWithItsMenu)
+{
+    for (long allowed = 0;; ++allowed) {
+        Session s;
+        const int client = s.Join("Leaving");
+        const int other = s.Join("Other");
+        s.Build(client, {"menu_add_item {} a_menu_with_a_long_id menu Long",
+                         "menu_add_item a_menu_with_a_long_id another_long_item_id action X"});
+        s.Build(other, {"screen_add o"});
+        s.server.Tick();
+        s.Press("Escape Enter Enter");
+        ASSERT_EQ(s.Frame()[0], "== Long ============");
+        test::FailAfter(allowed);
+        s.server.Disconnect(client);
+        const bool failed = test::AllocationRefused();
+        test::StopFailing();
+        EXPECT_EQ(s.server.ClientCount(), 1u) << allowed;
+        s.server.Tick();
+        EXPECT_EQ(s.server.Shown().id, "o") << allowed;
+        if (!failed) break;
+    }
+}
+
+// Each menu command, with each of its allocations failing in turn: refused
+// with nothing changed, or done whole; said again, it does what it does.
+TEST(ServerMenuMemory, AMenuCommandIsDoneWholeOrNotAtAll)
+{
+    const std::string longer = " {a text longer than fits in a string object}";
+    const std::string lines[] = {
+        "menu_add_item {} new action" + longer,
+        "menu_add_item sub new ring" + longer + " -strings {first string\tsecond string} -value 1",
+        "menu_set_item {} al -value ABCD -text" + longer,
+        "menu_set_item {} rg -strings {first string\tsecond string}",
+        "menu_del_item {} sub",
+        "menu_goto sub",
+        "menu_set_main sub",
+        "client_set -name" + longer,
+    };
+    for (const std::string& line : lines) {
+        Demo reference;
+        const Lines expected = reference.Say(reference.client, line);
+        const Lines after = MenuDump(reference);
+        for (long allowed = 0;; ++allowed) {
+            Demo s;
+            s.sink.Take(s.client);
+            test::FailAfter(allowed);
+            s.server.Line(s.client, line);
+            const bool failed = test::AllocationRefused();
+            test::StopFailing();
+            const Lines replies = s.sink.Take(s.client);
+            if (!failed) {
+                EXPECT_EQ(replies, expected) << line;
+                break;
+            }
+            if (!s.sink.hangups.empty()) {
+                EXPECT_EQ(s.server.ClientCount(), 0u) << line << " failing after " << allowed;
+                continue;
+            }
+            // Its answer went out; only a notice of the server's may be lost.
+            if (!replies.empty() && replies[0] == expected[0]) {
+                EXPECT_EQ(MenuDump(s), after) << line << " failing after " << allowed;
+                continue;
+            }
+            EXPECT_EQ(replies, Lines{"huh? out of memory"}) << line << " failing after " << allowed;
+            EXPECT_EQ(s.Say(s.client, line), expected) << line << " again after failing after " << allowed;
+            EXPECT_EQ(MenuDump(s), after) << line << " again after failing after " << allowed;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "protocol/Limits.h"
 #include "Server.h"
+#include "support/Allocations.h"
 #include "support/ServerSession.h"
 #include "protocol/Tokens.h"
 
@@ -711,8 +712,8 @@ TEST(ServerProtocolCommands, LimitsAreRefusedAtTheirEdge)
 
     const std::string longest(kMaxIdLength, 'i');
     EXPECT_EQ(s.Say(client, "widget_add s2 " + longest + " string"), Lines{"success"});
-    EXPECT_EQ(s.Say(client, "widget_set s2 " + longest + " 1 1 {" + std::string(4000, 't') + "}"), Lines{"success"})
-        << "text is as long as the line allows";
+    EXPECT_EQ(s.Say(client, "widget_set s2 " + longest + " 1 1 {" + std::string(kMaxTextLength, 't') + "}"),
+              Lines{"success"});
     s.Build(client, {"screen_set s2 -wid 256 -hgt 256 -cursor_x 100000 -cursor_y -100000 -duration 2147483647"});
 }
 
@@ -1191,6 +1192,231 @@ TEST(ServerProtocolKeys, KeyNamesThatAreNotOneWordGoNowhere)
     s.sink.Take(client);
     for (const char* name : {"", "Up Down", "Up\n", "\x01"}) s.server.Key(name);
     EXPECT_TRUE(s.sink.Empty());
+}
+
+// ---- What a client may hold ----------------------------------------------------
+
+bool Refused(const Lines& replies) { return replies.size() == 1 && replies[0].rfind("huh? ", 0) == 0; }
+
+TEST(ServerProtocolLimits, EveryTextIsBoundedInLength)
+{
+    const char* lines[] = {
+        "widget_set s str 1 1 {T}",         "widget_set s ttl {T}",
+        "widget_set s sc 1 1 20 1 h 1 {T}", "widget_set s pb 1 1 5 500 {T}",
+        "widget_set s pb 1 1 5 500 b {T}",
+    };
+    for (const char* line : lines) {
+        for (const size_t length : {kMaxTextLength, kMaxTextLength + 1}) {
+            Built b;
+            std::string said = line;
+            said.replace(said.find('T'), 1, std::string(length, 't'));
+            const std::string before = Snapshot(b);
+            const Lines replies = b.Say(b.client, said);
+            if (length <= kMaxTextLength) {
+                EXPECT_EQ(replies, Lines{"success"}) << line << " " << length;
+            } else {
+                EXPECT_TRUE(Refused(replies)) << line << " " << length;
+                EXPECT_EQ(Snapshot(b), before) << line;
+            }
+        }
+    }
+}
+
+// The largest n for which say(n) is answered success, from 0 to most; say(n)
+// must replace what say did before (a widget's text, a name), so that only
+// the last success counts.
+template <typename Say>
+size_t Largest(size_t most, Say say)
+{
+    size_t low = 0;
+    size_t high = most;
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (say(mid)) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    EXPECT_TRUE(say(low));
+    return low;
+}
+
+// A client that has built all it may: screens of widgets with the longest
+// text, and the last bytes in a text or in its name.
+struct Full : Session {
+    Full()
+    {
+        client = Join();
+        const std::string text(kMaxTextLength, 't');
+        auto ok = [&](const std::string& line) { return Say(client, line) == Lines{"success"}; };
+        for (size_t screen = 0; screen < kMaxScreensPerClient; ++screen) {
+            const std::string id = "s" + std::to_string(screen);
+            if (!ok("screen_add " + id)) break;
+            last = id;
+            for (size_t i = 0; i < kMaxWidgetsPerScreen; ++i) {
+                const std::string widget = id + " w" + std::to_string(i);
+                if (!ok("widget_add " + widget + " string")) break;
+                if (!ok("widget_set " + widget + " 1 1 {" + text + "}")) {
+                    Largest(kMaxTextLength - 1, [&](size_t n) {
+                        return ok("widget_set " + widget + " 1 1 {" + std::string(n, 't') + "}");
+                    });
+                    return;
+                }
+                ++widgets;
+            }
+        }
+        Largest(kMaxNameLength, [&](size_t n) { return ok("client_set -name {" + std::string(n, 'n') + "}"); });
+    }
+    int client = 0;
+    size_t widgets = 0;  // with the longest text
+    std::string last;    // the last screen, where they stopped
+};
+
+// A client's state has a budget of bytes: past it every addition is refused
+// and changes nothing; what it deletes it may build again; other clients have
+// budgets of their own.
+TEST(ServerProtocolLimits, AClientHoldsNoMoreThanItsBudget)
+{
+    Full full;
+    ASSERT_GT(full.widgets, kMaxWidgetsPerScreen) << "the test deletes and builds again the second screen";
+    ASSERT_NE(full.widgets % kMaxWidgetsPerScreen, 0u) << "the last screen has room for widgets";
+    EXPECT_LT(full.widgets * kMaxTextLength, kMaxClientBytes) << "the budget stops the client";
+    EXPECT_GT(full.widgets * kMaxTextLength, kMaxClientBytes / 2) << "and its texts took most of it";
+    const std::string additions[] = {
+        "screen_add more",
+        "widget_add " + full.last + " more string",
+        "key_add s0 Up",
+        "client_add_key Up",
+        "menu_add_item {} a action A",
+        "screen_set s0 -name {a name}",
+    };
+    auto refusedAll = [&] {
+        const size_t screens = full.server.ScreenCount();
+        for (const std::string& line : additions) EXPECT_TRUE(Refused(full.Say(full.client, line))) << line;
+        EXPECT_EQ(full.server.ScreenCount(), screens);
+    };
+    refusedAll();
+
+    const int other = full.Join();
+    full.Build(other, {"screen_add s", "widget_add s w string",
+                       "widget_set s w 1 1 {" + std::string(kMaxTextLength, 'o') + "}"});
+
+    // A screen deleted gives back all it held, and it can be built again.
+    full.Build(full.client, {"screen_del s1", "screen_add s1"});
+    for (size_t i = 0; i < kMaxWidgetsPerScreen; ++i) {
+        const std::string widget = "s1 w" + std::to_string(i);
+        full.Build(full.client, {"widget_add " + widget + " string",
+                                 "widget_set " + widget + " 1 1 {" + std::string(kMaxTextLength, 't') + "}"});
+    }
+    refusedAll();
+    full.Build(full.client, {"screen_del s1"});
+    for (const std::string& line : additions) EXPECT_EQ(full.Say(full.client, line), Lines{"success"}) << line;
+}
+
+// A widget in more frames than are drawn is refused; a frame as deep as is
+// drawn is drawn, empty.
+TEST(ServerProtocolLimits, WidgetsNestNoDeeperThanTheyAreDrawn)
+{
+    // The frame at this depth: f0 on the screen, f1 in it, and so on.
+    auto frame = [](int depth) { return std::string("f").append(std::to_string(depth)); };
+    Session s;
+    const int client = s.Join();
+    s.Build(client, {"screen_add s", "widget_add s f0 frame"});
+    for (int depth = 1; depth <= kMaxFrameDepth; ++depth)
+        s.Build(client, {"widget_add s " + frame(depth) + " frame -in " + frame(depth - 1)});
+    s.Build(client, {"widget_add s w string -in " + frame(kMaxFrameDepth - 1)});
+    EXPECT_TRUE(Refused(s.Say(client, "widget_add s x string -in " + frame(kMaxFrameDepth))));
+    EXPECT_TRUE(Refused(s.Say(client, "widget_add s y frame -in " + frame(kMaxFrameDepth))));
+}
+
+// ---- Running out of memory -----------------------------------------------------
+
+// A connection that runs out of memory is either a client or nothing at all,
+// and the server's screen shows which.
+TEST(ServerProtocolMemory, AConnectionIsMadeWholeOrNotAtAll)
+{
+    for (const DisplayInfo& display : {Display(), Display(20, 2), Display(16, 1)}) {
+        for (long allowed = 0;; ++allowed) {
+            Session s(display);
+            s.Join();
+            test::FailAfter(allowed);
+            const int id = s.server.Connect();
+            const bool failed = test::AllocationRefused();
+            test::StopFailing();
+            EXPECT_EQ(s.server.ClientCount(), id == 0 ? 1u : 2u) << allowed;
+            if (id != 0) {
+                EXPECT_EQ(s.Say(id, "hello").size(), 1u) << allowed;
+            }
+            // The server's own screen counts the clients there are, from the next frame on.
+            s.Tick();
+            std::string texts;
+            for (const Widget& w : s.server.Shown().widgets) texts += w.text + "|";
+            const std::string count = std::to_string(s.server.ClientCount());
+            if (display.height >= 2) {
+                EXPECT_TRUE(texts.find("Clients: " + count + "|") != std::string::npos ||
+                            texts.find("Clients:" + count + " ") != std::string::npos)
+                    << texts << " failing after " << allowed;
+            }
+            if (!failed) break;
+        }
+    }
+}
+
+// Each command, with each of its allocations failing in turn: it is refused
+// and has changed nothing, or it has done all it does (a notice of the
+// server's may be lost); said again, it does what it does with memory to
+// spare. A client that cannot be answered is dropped.
+TEST(ServerProtocolMemory, ACommandIsDoneWholeOrNotAtAll)
+{
+    const std::string longer = " {a text longer than fits in a string object}";
+    const std::string lines[] = {
+        "client_set -name" + longer,
+        "screen_add t",
+        "screen_set s -priority alert -name" + longer,
+        "screen_del s",
+        "widget_add s w2 string -in fr",
+        "widget_set s str 1 1" + longer,
+        "widget_set s pb 1 1 5 500" + longer + longer,
+        "widget_del s fr",
+        "key_add s Up Down {AKeyNameLongerThanFitsInAString}",
+        "key_del s Enter",
+        "client_add_key -exclusively Up {AKeyNameLongerThanFitsInAString}",
+        "client_del_key Up",
+        "backlight off",
+        "menu_add_item {} a action" + longer,
+    };
+    for (const std::string& line : lines) {
+        Built reference;
+        const Lines expected = reference.Say(reference.client, line);
+        const std::string after = Snapshot(reference);
+        for (long allowed = 0;; ++allowed) {
+            Built b;
+            const std::string before = Snapshot(b);
+            test::FailAfter(allowed);
+            b.server.Line(b.client, line);
+            const bool failed = test::AllocationRefused();
+            test::StopFailing();
+            const Lines replies = b.sink.Take(b.client);
+            if (!failed) {
+                EXPECT_EQ(replies, expected) << line;
+                break;
+            }
+            if (!b.sink.hangups.empty()) {
+                EXPECT_EQ(b.server.ClientCount(), 0u) << line << " failing after " << allowed;
+                continue;
+            }
+            // Its answer went out; only a notice of the server's may be lost.
+            if (!replies.empty() && replies[0] == expected[0]) {
+                EXPECT_EQ(Snapshot(b), after) << line << " failing after " << allowed;
+                continue;
+            }
+            EXPECT_EQ(replies, Lines{"huh? out of memory"}) << line << " failing after " << allowed;
+            EXPECT_EQ(Snapshot(b), before) << line << " failing after " << allowed;
+            EXPECT_EQ(b.Say(b.client, line), expected) << line << " again after failing after " << allowed;
+            EXPECT_EQ(Snapshot(b), after) << line << " again after failing after " << allowed;
+        }
+    }
 }
 
 }  // namespace

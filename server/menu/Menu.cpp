@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "model/ServerState.h"
 #include "protocol/Limits.h"
@@ -102,7 +103,9 @@ MenuItem& Menu::AddServerItem(MenuItem& menu, std::string id, MenuItemType type,
 
 const std::vector<MenuItem*>& Menu::Entries(ServerState& state, MenuItem& menu)
 {
-    if (&menu == screens_) ListScreens(state);
+    // The Screens list is built anew when screens changed, at most once a
+    // frame: a client's lines cost nothing here while the person reads it.
+    if (&menu == screens_ && screensStale_ && screensFrame_ != state.frame) ListScreens(state);
     if (&menu == outputs_) {
         const int bits = std::max(state.outputs, 0);
         for (size_t i = 0; i < outputs_->items.size(); ++i)
@@ -128,20 +131,23 @@ const std::vector<MenuItem*>& Menu::Entries(ServerState& state, MenuItem& menu)
 // screen's id.
 void Menu::ListScreens(ServerState& state)
 {
+    screensFrame_ = state.frame;
     Priority top = Priority::Hidden;
     for (const auto& [id, client] : state.clients)
         for (const auto& screen : client.screens) top = std::max(top, screen->priority);
     screens_->items.clear();
-    if (top == Priority::Hidden) return;
-    for (const auto& [id, client] : state.clients) {
-        for (const auto& screen : client.screens) {
-            if (screen->priority != top) continue;
-            MenuItem& entry = AddServerItem(*screens_, std::to_string(id) + " " + screen->id, MenuItemType::Action,
-                                            screen->name.empty() ? screen->id : screen->name);
-            entry.value = id;
-            entry.textValue = screen->id;
+    if (top != Priority::Hidden) {
+        for (const auto& [id, client] : state.clients) {
+            for (const auto& screen : client.screens) {
+                if (screen->priority != top) continue;
+                MenuItem& entry = AddServerItem(*screens_, std::to_string(id) + " " + screen->id, MenuItemType::Action,
+                                                screen->name.empty() ? screen->id : screen->name);
+                entry.value = id;
+                entry.textValue = screen->id;
+            }
         }
     }
+    screensStale_ = false;
 }
 
 size_t Menu::Selected()
@@ -160,8 +166,8 @@ size_t Menu::Selected()
 
 void Menu::Select(const MenuItem& item)
 {
+    selectedId_ = item.id;  // may fail, so it comes first
     selectedClient_ = item.client;
-    selectedId_ = item.id;
 }
 
 // A client's main menu is in the server's.
@@ -171,12 +177,18 @@ MenuItem* Menu::ParentOf(const MenuItem& menu)
     return &menu == &main_ ? nullptr : &main_;
 }
 
-std::string Menu::TextOf(ServerState& state, const MenuItem& item) const
+void Menu::TextOf(ServerState& state, const MenuItem& item, std::string& text) const
 {
-    if (item.client == 0 || !item.id.empty()) return item.text;
+    if (item.client == 0 || !item.id.empty()) {
+        text.assign(item.text);
+        return;
+    }
     const Client* client = state.FindClient(item.client);
-    if (client != nullptr && !client->name.empty()) return client->name;
-    return "Client " + std::to_string(item.client);
+    if (client != nullptr && !client->name.empty()) {
+        text.assign(client->name);
+        return;
+    }
+    text.assign("Client ").append(std::to_string(item.client));
 }
 
 // ---- Places --------------------------------------------------------------------
@@ -212,30 +224,37 @@ void Menu::SetMain(int client, std::string_view id)
 
 void Menu::OpenAt(ServerState& state, MenuItem* list, MenuItem* editing, const MenuItem* select)
 {
-    if (!open_) {
-        const Scheduler::Turn shown = state.scheduler.Shown();
-        beforeClient_ = shown.client;
-        beforeScreen_ = shown.screen != nullptr ? shown.screen->id : std::string();
-        open_ = true;
-        firstRow_ = 0;
+    if (open_) return Place(state, list, editing, select);
+    const Scheduler::Turn shown = state.scheduler.Shown();
+    std::string before = shown.screen != nullptr ? shown.screen->id : std::string();
+    state.ShowMenuScreen(screen_);
+    try {
         Place(state, list, editing, select);
-        state.ShowMenuScreen(screen_);
-        return;
+    } catch (const std::bad_alloc&) {
+        state.HideMenuScreen(screen_, shown.screen);
+        throw;
     }
-    Place(state, list, editing, select);
+    open_ = true;
+    firstRow_ = 0;
+    beforeClient_ = shown.client;
+    beforeScreen_.swap(before);
 }
 
+// What may fail comes first: on std::bad_alloc the person is where they were.
 void Menu::Place(ServerState& state, MenuItem* list, MenuItem* editing, const MenuItem* select)
 {
+    std::string selectedId = select != nullptr ? select->id : std::string();
+    if (editing != nullptr) editor_.Start(*editing);
     list_ = list;
     editing_ = editing;
     if (select != nullptr) {
-        Select(*select);
+        selectedClient_ = select->client;
+        selectedId_.swap(selectedId);
     } else {
         selectedClient_ = -1;  // the first entry
         selectedIndex_ = 0;
     }
-    if (editing_ != nullptr) editor_.Start(*editing_);
+    if (list_ == screens_) screensFrame_ = -1;  // listed anew as the person comes in
     Announce(state);
 }
 
@@ -252,22 +271,28 @@ void Menu::Close(ServerState& state, Screen* show)
     }
     state.HideMenuScreen(screen_, show);
     screens_->items.clear();
+    screensStale_ = true;
     entries_.clear();
 }
 
 // Tells the clients which of their menus the person left and came into.
-void Menu::Announce(ServerState& state)
+// When memory runs out, they hear that the person left them all.
+void Menu::Announce(ServerState& state) noexcept
 {
     std::vector<std::pair<int, std::string>> now;
-    for (const MenuItem* menu = list_; menu != nullptr; menu = menu->parent)
-        if (menu->client != 0 && !menu->id.empty()) now.emplace_back(menu->client, menu->id);
-    std::reverse(now.begin(), now.end());
-    if (editing_ != nullptr && editing_->client != 0) now.emplace_back(editing_->client, editing_->id);
+    try {
+        for (const MenuItem* menu = list_; menu != nullptr; menu = menu->parent)
+            if (menu->client != 0 && !menu->id.empty()) now.emplace_back(menu->client, menu->id);
+        std::reverse(now.begin(), now.end());
+        if (editing_ != nullptr && editing_->client != 0) now.emplace_back(editing_->client, editing_->id);
+    } catch (const std::bad_alloc&) {
+        now.clear();
+    }
     size_t same = 0;
     while (same < now.size() && same < entered_.size() && now[same] == entered_[same]) ++same;
     for (size_t i = entered_.size(); i-- > same;)
-        state.Notify(entered_[i].first, "menuevent", "leave " + entered_[i].second);
-    for (size_t i = same; i < now.size(); ++i) state.Notify(now[i].first, "menuevent", "enter " + now[i].second);
+        state.Notify(entered_[i].first, "menuevent", "leave", entered_[i].second);
+    for (size_t i = same; i < now.size(); ++i) state.Notify(now[i].first, "menuevent", "enter", now[i].second);
     entered_.swap(now);
 }
 
@@ -303,6 +328,8 @@ void Menu::Back(ServerState& state, const MenuItem* item)
     if (editing_ == nullptr && !list_->prev.empty()) return Go(state, list_->client, list_->prev);
     Go(state, 0, std::string(kCloseTarget));
 }
+
+void Menu::ScreensChanged() { screensStale_ = true; }
 
 void Menu::Changed(const MenuItem& item)
 {
@@ -470,40 +497,56 @@ void Menu::EditorKey(ServerState& state, Press key)
 }
 
 // A menuevent for the item's owner; the server's own items tell nobody.
-void Menu::Tell(ServerState& state, const MenuItem& item, const char* event, std::string_view value)
+void Menu::Tell(ServerState& state, const MenuItem& item, const char* event, std::string_view value) noexcept
 {
     if (item.client == 0) return;
-    std::string line = event;
-    line.append(1, ' ').append(item.id);
-    if (!value.empty() || item.type == MenuItemType::Alpha) line.append(1, ' ').append(value);
-    state.Notify(item.client, "menuevent", line);
+    try {
+        std::string line = event;
+        line.append(1, ' ').append(item.id);
+        if (!value.empty() || item.type == MenuItemType::Alpha) line.append(1, ' ').append(value);
+        state.Notify(item.client, "menuevent", line);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // ---- The screen ----------------------------------------------------------------
 
+// The next widget of the menu's screen. The widgets of the last composition
+// are used again, with the room of their texts: composing the same screen
+// again costs no allocation.
 Widget& Menu::Add(WidgetType type, int x, int y)
 {
-    Widget widget;
-    widget.id = std::to_string(screen_.widgets.size());
-    widget.id.insert(0, 1, 'w');
+    if (used_ == screen_.widgets.size()) {
+        Widget widget;
+        widget.id = std::to_string(used_);
+        widget.id.insert(0, 1, 'w');
+        screen_.widgets.push_back(std::move(widget));
+    }
+    Widget& widget = screen_.widgets[used_++];
+    std::string id = std::move(widget.id);
+    std::string text = std::move(widget.text);
+    widget = Widget();
+    widget.id = std::move(id);
+    widget.text = std::move(text);
+    widget.text.clear();
     widget.type = type;
     widget.set = true;
     widget.x = x;
     widget.y = y;
-    screen_.widgets.push_back(std::move(widget));
-    return screen_.widgets.back();
+    return widget;
 }
 
 void Menu::Compose(ServerState& state)
 {
     if (!open_) return;
-    screen_.widgets.clear();
+    used_ = 0;
     screen_.cursor = Cursor::Off;
     if (editing_ != nullptr) {
         ComposeEditor(state);
     } else {
         ComposeList(state);
     }
+    screen_.widgets.erase(screen_.widgets.begin() + static_cast<std::ptrdiff_t>(used_), screen_.widgets.end());
 }
 
 // The title (on two rows or more), then an entry a row: the selector, the
@@ -511,7 +554,7 @@ void Menu::Compose(ServerState& state)
 void Menu::ComposeList(ServerState& state)
 {
     const int titleRows = height_ >= 2 ? 1 : 0;
-    if (titleRows > 0) Add(WidgetType::Title, 1, 1).text = TextOf(state, *list_);
+    if (titleRows > 0) TextOf(state, *list_, Add(WidgetType::Title, 1, 1).text);
     const std::vector<MenuItem*>& entries = Entries(state, *list_);
     if (entries.empty()) return;
     const size_t selected = Selected();
@@ -526,7 +569,8 @@ void Menu::ComposeList(ServerState& state)
         const int y = titleRows + 1 + static_cast<int>(row);
         if (isSelected) Add(WidgetType::Icon, 1, y).icon = Icon::SelectorAtLeft;
 
-        std::string value;
+        std::string& value = value_;
+        value.clear();
         int valueWidth = 0;
         switch (item.type) {
         case MenuItemType::Checkbox:
@@ -539,24 +583,28 @@ void Menu::ComposeList(ServerState& state)
             break;
         case MenuItemType::Ring:
             if (static_cast<size_t>(item.value) < item.strings.size())
-                value = item.strings[static_cast<size_t>(item.value)];
+                value.assign(item.strings[static_cast<size_t>(item.value)]);
             break;
         case MenuItemType::Slider:
-        case MenuItemType::Numeric: value = std::to_string(item.value); break;
+        case MenuItemType::Numeric: value.assign(std::to_string(item.value)); break;
         case MenuItemType::Alpha:
-            value =
-                item.passwordChar.empty() ? item.textValue : std::string(item.textValue.size(), item.passwordChar[0]);
+            if (item.passwordChar.empty()) {
+                value.assign(item.textValue);
+            } else {
+                value.assign(item.textValue.size(), item.passwordChar[0]);
+            }
             break;
-        case MenuItemType::Ip: value = item.textValue; break;
+        case MenuItemType::Ip: value.assign(item.textValue); break;
         case MenuItemType::Action: break;
         }
         if (!value.empty()) {
             // A value takes at most half of the row after the selector.
             valueWidth = std::min(static_cast<int>(value.size()), std::max(1, (width_ - 2) / 2));
-            Add(WidgetType::String, width_ - valueWidth + 1, y).text = value.substr(0, static_cast<size_t>(valueWidth));
+            Add(WidgetType::String, width_ - valueWidth + 1, y).text.assign(value, 0, static_cast<size_t>(valueWidth));
         }
         const int room = std::max(0, width_ - 1 - valueWidth - (valueWidth > 0 ? 1 : 0));
-        const std::string text = TextOf(state, item);
+        std::string& text = text_;
+        TextOf(state, item, text);
         if (isSelected && static_cast<int>(text.size()) > room && room > 0) {
             Widget& scroller = Add(WidgetType::Scroller, 0, 0);
             scroller.left = 2;
@@ -565,9 +613,9 @@ void Menu::ComposeList(ServerState& state)
             scroller.bottom = y;
             scroller.direction = 'h';
             scroller.speed = kLongTextSpeed;
-            scroller.text = text;
+            scroller.text.assign(text);
         } else {
-            Add(WidgetType::String, 2, y).text = text.substr(0, static_cast<size_t>(room));
+            Add(WidgetType::String, 2, y).text.assign(text, 0, static_cast<size_t>(room));
         }
     }
 }
@@ -579,7 +627,7 @@ void Menu::ComposeEditor(ServerState& state)
 {
     const MenuItem& item = *editing_;
     const int titleRows = height_ >= 2 ? 1 : 0;
-    if (titleRows > 0) Add(WidgetType::Title, 1, 1).text = TextOf(state, item);
+    if (titleRows > 0) TextOf(state, item, Add(WidgetType::Title, 1, 1).text);
     const int y = titleRows + 1;
     if (item.type == MenuItemType::Slider) {
         Widget& bar = Add(WidgetType::PBar, 1, y);

@@ -20,6 +20,7 @@
 // of widgets, that no other screen rotates over or hides.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,9 @@ public:
     // Whether the item is on the display: the menu listed or a menu that
     // holds it, or the item in an editor.
     bool Shows(const MenuItem& item) const;
+    // Screens came or went, or changed their name or class: the Screens
+    // list is built anew in the next frame.
+    void ScreensChanged();
     // A client changed the item: an editor open on it starts again from
     // its new settings.
     void Changed(const MenuItem& item);
@@ -82,12 +86,13 @@ private:
     size_t Selected();
     void Select(const MenuItem& item);
     MenuItem* ParentOf(const MenuItem& menu);
-    std::string TextOf(ServerState& state, const MenuItem& item) const;
+    // The item's text, as its entry shows it, into text.
+    void TextOf(ServerState& state, const MenuItem& item, std::string& text) const;
 
     void OpenAt(ServerState& state, MenuItem* list, MenuItem* editing, const MenuItem* select);
     void Place(ServerState& state, MenuItem* list, MenuItem* editing, const MenuItem* select);
     void Close(ServerState& state, Screen* show = nullptr);
-    void Announce(ServerState& state);
+    void Announce(ServerState& state) noexcept;
     void Go(ServerState& state, int owner, std::string target);
     void Done(ServerState& state, const MenuItem& item, std::string_view byDefault);
     void Back(ServerState& state, const MenuItem* item);
@@ -96,7 +101,7 @@ private:
     void EditorKey(ServerState& state, Press key);
     void Choose(ServerState& state, MenuItem& item);
     bool Change(ServerState& state, MenuItem& item, int direction);
-    void Tell(ServerState& state, const MenuItem& item, const char* event, std::string_view value = {});
+    void Tell(ServerState& state, const MenuItem& item, const char* event, std::string_view value = {}) noexcept;
 
     void ComposeList(ServerState& state);
     void ComposeEditor(ServerState& state);
@@ -139,6 +144,15 @@ private:
     std::vector<std::pair<int, std::string>> entered_;
 
     std::vector<MenuItem*> entries_;
+    // Whether screens changed since the Screens list was built, and the
+    // frame in which it was (-1: to be listed at once).
+    bool screensStale_ = true;
+    int64_t screensFrame_ = -1;
+    // Composing: the widgets of the screen in use, and room for an entry's
+    // text and value.
+    size_t used_ = 0;
+    std::string text_;
+    std::string value_;
 };
 
 }  // namespace lumora::server

@@ -153,6 +153,10 @@ std::string AlphaCharacters(const MenuItem& item)
     return chars;
 }
 
+// An alpha value is at most kMaxAlphaLength bytes: the editor's text has the
+// room for any from the start.
+MenuEditor::MenuEditor() { text_.reserve(kMaxAlphaLength); }
+
 void MenuEditor::Start(const MenuItem& item)
 {
     switch (item.type) {

@@ -35,7 +35,8 @@ enum class EditKey { Up, Down, Left, Right };
 
 class MenuEditor {
 public:
-    // Starts editing the item's value.
+    MenuEditor();
+    // Starts editing the item's value; needs no memory, so it cannot fail.
     void Start(const MenuItem& item);
     void Key(const MenuItem& item, EditKey key);
 

@@ -59,6 +59,10 @@ enum class Icon {
 
 enum class WidgetType { String, Title, HBar, VBar, PBar, Icon, Scroller, Frame, Num };
 
+// The most frames a widget may be in, one inside the other: the renderer
+// draws no deeper, and widget_add refuses a widget that would be.
+constexpr int kMaxFrameDepth = 16;
+
 // One widget with the parameters of its last widget_set. Coordinates are the
 // client's: 1-based, column x then row y, relative to the screen or to the
 // frame the widget is in. A widget that was added but never set draws nothing.

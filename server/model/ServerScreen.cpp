@@ -59,9 +59,6 @@ void ServerScreen::Place(Widget& widget, const char* id, int y)
 void ServerScreen::Update(size_t clients, size_t screens)
 {
     if (drawn_ && clients == clients_ && screens == screens_) return;
-    drawn_ = true;
-    clients_ = clients;
-    screens_ = screens;
     const std::string c = std::to_string(clients);
     const std::string s = std::to_string(screens);
     const int width = screen_.width;
@@ -79,6 +76,10 @@ void ServerScreen::Update(size_t clients, size_t screens)
                                           std::string(kName) + " C:" + c + " S:" + s, "C:" + c + " S:" + s};
         lines[0].text = Fitting(candidates, width);
     }
+    // Counted as drawn only now: when memory ran out halfway, the next call draws again.
+    drawn_ = true;
+    clients_ = clients;
+    screens_ = screens;
 }
 
 }  // namespace lumora::server

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "model/Weight.h"
+
 namespace lumora::server {
 
 namespace {
@@ -50,14 +52,18 @@ void ServerState::AddScreen(Client& client, std::unique_ptr<Screen> screen)
         scheduler.Remove(added);
         throw;
     }
+    client.Reweigh(0, Weight(added));
+    menu.ScreensChanged();
 }
 
 void ServerState::DeleteScreen(Client& client, const Screen& screen)
 {
     const bool shown = scheduler.Shown().screen == &screen;
     if (shown) Notify(client.id, "ignore", screen.id);
+    client.Reweigh(Weight(screen), 0);
     scheduler.Remove(screen);
     std::erase_if(client.screens, [&](const std::unique_ptr<Screen>& s) { return s.get() == &screen; });
+    menu.ScreensChanged();
     if (shown) ShowNow();
 }
 
@@ -68,6 +74,7 @@ void ServerState::RemoveClient(int id)
     scheduler.RemoveClient(id);
     keys.ReleaseAll(id);
     clients.erase(id);
+    menu.ScreensChanged();
     if (shown) ShowNow();
 }
 
@@ -129,12 +136,25 @@ bool ServerState::Backlight() const
     return client == nullptr || Resolve(scheduler.Shown().screen->backlight, client->backlight);
 }
 
+void ServerState::Reply(int client, std::string_view line)
+{
+    ++replies;
+    sink.Send(client, line);
+}
+
 void ServerState::Notify(int client, std::string_view word, std::string_view value) noexcept
+{
+    Notify(client, word, {}, value);
+}
+
+void ServerState::Notify(int client, std::string_view word, std::string_view event, std::string_view value) noexcept
 {
     try {
         std::string line;
-        line.reserve(word.size() + 1 + value.size());
-        line.append(word).append(1, ' ').append(value);
+        line.reserve(word.size() + 1 + event.size() + 1 + value.size());
+        line.append(word).append(1, ' ');
+        if (!event.empty()) line.append(event).append(1, ' ');
+        line.append(value);
         notices_.push_back(Notice{client, std::move(line)});
     } catch (const std::bad_alloc&) {
     }

@@ -3,6 +3,7 @@
 // the operations that more than one command needs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +34,10 @@ struct Client {
     std::vector<std::unique_ptr<Screen>> screens;  // in the order they were added
     std::unique_ptr<MenuItem> menu;                // its main menu, from its first menu item on
     size_t menuItems = 0;                          // items in it and in its menus
+    size_t bytes = 0;                              // what all it holds weighs (model/Weight.h)
+
+    // Something it holds weighed before and weighs after a change.
+    void Reweigh(size_t before, size_t after) { bytes = bytes - std::min(bytes, before) + after; }
 };
 
 struct ServerState {
@@ -47,7 +52,8 @@ struct ServerState {
     // Deletes a screen of the client; when it was shown, the client hears
     // "ignore" and the next screen shows at once.
     void DeleteScreen(Client& client, const Screen& screen);
-    // Everything of the client goes at once; it hears nothing more.
+    // Everything of the client goes at once; it hears nothing more. Needs no
+    // memory, so it cannot fail.
     void RemoveClient(int id);
 
     // The server's menu opens over the screens, or closes; then the screen
@@ -67,10 +73,15 @@ struct ServerState {
     bool Heartbeat() const;
     bool Backlight() const;
 
-    // A line of the server's own ("listen <id>") for a client, sent by
-    // FlushNotices after the reply to the command being answered. Lost only
-    // when memory runs out.
+    // A reply to the command being answered, counted in replies: once one
+    // has gone (or failed halfway), the command cannot be refused any more.
+    void Reply(int client, std::string_view line);
+
+    // A line of the server's own ("listen <id>", "menuevent leave <id>") for
+    // a client, sent by FlushNotices after the reply to the command being
+    // answered. Lost only when memory runs out.
     void Notify(int client, std::string_view word, std::string_view value) noexcept;
+    void Notify(int client, std::string_view word, std::string_view event, std::string_view value) noexcept;
     void FlushNotices();
 
     DisplayInfo display;
@@ -83,6 +94,7 @@ struct ServerState {
     Menu menu;
     int outputs = -1;  // -1 until a client sets them
     int64_t frame = 0;
+    size_t replies = 0;  // replies to the command being answered
 
 private:
     const Client* ShownClient() const;

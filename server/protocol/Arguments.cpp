@@ -75,6 +75,8 @@ constexpr Named<WidgetType> kWidgetTypes[] = {
 // How much of a word a message shows.
 constexpr size_t kQuotedLength = 40;
 
+bool IsControl(unsigned char c) { return c < ' ' || c == 0x7F; }
+
 }  // namespace
 
 bool ReadInt(std::string_view word, int min, int max, int& value)
@@ -138,9 +140,17 @@ bool IsValidId(std::string_view word)
 {
     if (word.empty() || word.size() > kMaxIdLength) return false;
     for (unsigned char c : word) {
-        if (c <= ' ' || c == 0x7F) return false;
+        if (c == ' ' || IsControl(c)) return false;
     }
     return true;
+}
+
+bool HasControlCharacter(std::string_view text)
+{
+    for (unsigned char c : text) {
+        if (IsControl(c)) return true;
+    }
+    return false;
 }
 
 std::string Quoted(std::string_view word)
@@ -148,7 +158,7 @@ std::string Quoted(std::string_view word)
     std::string text = "\"";
     for (size_t i = 0; i < word.size() && i < kQuotedLength; ++i) {
         const unsigned char c = static_cast<unsigned char>(word[i]);
-        text += c < ' ' || c == 0x7F ? '?' : static_cast<char>(c);
+        text += IsControl(c) ? '?' : static_cast<char>(c);
     }
     if (word.size() > kQuotedLength) text += "...";
     text += '"';

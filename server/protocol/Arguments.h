@@ -33,6 +33,10 @@ std::string_view AttributeName(std::string_view word);
 // bytes, without spaces or control characters, so that the lines that carry
 // them back to the client ("listen <id>", "key <name>") stay one word.
 bool IsValidId(std::string_view word);
+// Whether the text holds a control character (below 32, or 127): a text that
+// goes back to the client inside a line ("menuevent update <id> <value>")
+// must not, or it would end that line early.
+bool HasControlCharacter(std::string_view text);
 
 // A word quoted for a message to a person: control characters shown as '?',
 // a long word cut short.

@@ -40,7 +40,10 @@ void ClientSet(const Call& call)
             return call.Huh("client_set has no attribute " + Quoted(call.args[i]) + " (-name, -heartbeat)");
         }
     }
+    const size_t before = call.client.name.size();
+    if (hasName && !call.Affords(before, name.size())) return;
     if (hasName) call.client.name.assign(name);
+    call.client.Reweigh(before, call.client.name.size());
     call.client.heartbeat = heartbeat;
     call.Success();
 }

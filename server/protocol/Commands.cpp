@@ -1,8 +1,10 @@
 #include "protocol/Commands.h"
 
+#include <algorithm>
 #include <string>
 
 #include "protocol/Arguments.h"
+#include "protocol/Limits.h"
 
 namespace lumora::server {
 
@@ -40,16 +42,16 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-void Call::Success() const { server.sink.Send(client.id, "success"); }
+void Call::Success() const { server.Reply(client.id, "success"); }
 
 void Call::Huh(std::string_view reason) const
 {
     std::string line = "huh? ";
     line += reason;
-    server.sink.Send(client.id, line);
+    server.Reply(client.id, line);
 }
 
-void Call::Reply(std::string_view line) const { server.sink.Send(client.id, line); }
+void Call::Reply(std::string_view line) const { server.Reply(client.id, line); }
 
 bool Call::Expect(size_t min, size_t max, const char* usage) const
 {
@@ -63,6 +65,21 @@ Screen* Call::FirstArgScreen() const
     Screen* screen = ServerState::FindScreen(client, args[0]);
     if (screen == nullptr) Huh("no screen " + Quoted(args[0]));
     return screen;
+}
+
+std::string OverBudget()
+{
+    return "a client holds at most " + std::to_string(kMaxClientBytes / 1024) +
+           " KiB of screens, widgets, keys and menus; delete some first";
+}
+
+size_t Call::Room() const { return kMaxClientBytes - std::min(client.bytes, kMaxClientBytes); }
+
+bool Call::Affords(size_t before, size_t after) const
+{
+    if (after <= before || after - before <= Room()) return true;
+    Huh(OverBudget());
+    return false;
 }
 
 CommandHandler FindCommand(std::string_view name)

@@ -27,7 +27,15 @@ struct Call {
     // The client's screen named by the first argument; null after saying
     // that there is none.
     Screen* FirstArgScreen() const;
+    // Bytes the client may still add to what it holds (model/Weight.h).
+    size_t Room() const;
+    // Whether the client may hold what weighs `after` where it holds what
+    // weighs `before`; otherwise says it may not.
+    bool Affords(size_t before, size_t after) const;
 };
+
+// Why a command that would take the client past its budget is refused.
+std::string OverBudget();
 
 using CommandHandler = void (*)(const Call& call);
 

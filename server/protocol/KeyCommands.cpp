@@ -8,6 +8,7 @@
 #include "protocol/Arguments.h"
 #include "protocol/Commands.h"
 #include "protocol/Limits.h"
+#include "model/Weight.h"
 
 namespace lumora::server {
 
@@ -33,13 +34,16 @@ void KeyAdd(const Call& call)
     if (screen == nullptr) return;
     const auto keys = call.args.subspan(1);
     size_t added = 0;
+    size_t weight = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (!IsValidId(keys[i])) return call.Huh(BadKeyName(keys[i]));
         const auto earlier = keys.begin() + static_cast<std::ptrdiff_t>(i);
         if (Has(screen->keys, keys[i]) || std::find(keys.begin(), earlier, keys[i]) != earlier) continue;
         if (screen->keys.size() + ++added > kMaxKeysPerScreen)
             return call.Huh("a screen reserves at most " + std::to_string(kMaxKeysPerScreen) + " keys");
+        weight += ScreenKeyWeight(keys[i]);
     }
+    if (!call.Affords(0, weight)) return;
 
     const size_t before = screen->keys.size();
     try {
@@ -50,6 +54,7 @@ void KeyAdd(const Call& call)
         screen->keys.resize(before);
         throw;
     }
+    call.client.Reweigh(0, weight);
     call.Success();
 }
 
@@ -65,6 +70,7 @@ void KeyDel(const Call& call)
             call.Huh("screen " + Quoted(screen->id) + " has not reserved key " + Quoted(key));
         } else {
             screen->keys.erase(it);
+            call.client.Reweigh(ScreenKeyWeight(key), 0);
             call.Success();
         }
     }
@@ -95,8 +101,14 @@ void ClientAddKey(const Call& call)
             call.Huh("a client reserves at most " + std::to_string(kMaxKeysPerClient) + " keys");
             continue;
         }
+        const bool held = call.server.keys.ExclusiveHolder(word) == call.client.id ||
+                          call.server.keys.HoldsShared(call.client.id, word);
+        if (!held && !call.Affords(0, ClientKeyWeight(word))) continue;
         switch (call.server.keys.Reserve(call.client.id, word, exclusive)) {
-        case KeyReservations::Result::Added: ++call.client.keys; [[fallthrough]];
+        case KeyReservations::Result::Added:
+            ++call.client.keys;
+            call.client.Reweigh(0, ClientKeyWeight(word));
+            [[fallthrough]];
         case KeyReservations::Result::Changed: call.Success(); break;
         case KeyReservations::Result::Conflict:
             call.Huh("key " + Quoted(word) + " is reserved " + (exclusive ? "" : "exclusively ") + "by another client");
@@ -110,7 +122,10 @@ void ClientDelKey(const Call& call)
 {
     if (!call.Expect(1, SIZE_MAX, "client_del_key <key>...")) return;
     for (const std::string& key : call.args) {
-        if (call.server.keys.Release(call.client.id, key)) --call.client.keys;
+        if (call.server.keys.Release(call.client.id, key)) {
+            --call.client.keys;
+            call.client.Reweigh(ClientKeyWeight(key), 0);
+        }
     }
     call.Success();
 }

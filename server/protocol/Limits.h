@@ -18,6 +18,15 @@ constexpr size_t kMaxRingStrings = 256;
 constexpr size_t kMaxIdLength = 256;
 // Names of clients and screens, in bytes.
 constexpr size_t kMaxNameLength = 256;
+// Any other text a client gives (a widget's text or labels, a menu's texts
+// and values, one string of a ring), in bytes.
+constexpr size_t kMaxTextLength = 1024;
+// What one client may hold in all, in bytes as model/Weight.h counts them:
+// each screen, widget, key reservation and menu item by its size, and the
+// bytes of its ids and texts. An lcdproc client with every screen holds
+// some 40 KiB, a menu of 256 items with long texts some 300 KiB; 64 clients
+// at this figure stay within 64 MiB of counted state.
+constexpr size_t kMaxClientBytes = size_t{1} << 20;
 // Coordinates, bar lengths, cursor positions and speeds lie within
 // -kMaxNumber..kMaxNumber: far outside any display, so a client that draws
 // partly off the screen is never refused, yet small enough that no sum of

@@ -1,6 +1,7 @@
 // menu_add_item, menu_del_item, menu_set_item, menu_goto, menu_set_main.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Limits.h"
 #include "protocol/MenuOptions.h"
+#include "model/Weight.h"
 
 namespace lumora::server {
 
@@ -60,20 +62,39 @@ MenuItem* NewParent(const Call& call, const MenuItem* item, const std::string& i
     return parent;
 }
 
-// Moves the item, with everything in it, to the end of the menu parent.
-void Move(MenuItem& item, MenuItem& parent)
+// Moves the item, with everything in it, to the end of the menu parent, and
+// says where it was: its menu and its place there (null when it stayed).
+struct Moved {
+    MenuItem* from = nullptr;
+    size_t index = 0;
+};
+
+Moved Move(MenuItem& item, MenuItem& parent)
 {
-    if (item.parent == &parent) return;
+    if (item.parent == &parent) return {};
     parent.items.reserve(parent.items.size() + 1);  // the one step that may fail, so it comes first
     auto& from = item.parent->items;
     for (auto it = from.begin(); it != from.end(); ++it) {
         if (it->get() != &item) continue;
+        const Moved was{item.parent, static_cast<size_t>(it - from.begin())};
         std::unique_ptr<MenuItem> moved = std::move(*it);
         from.erase(it);
         moved->parent = &parent;
         parent.items.push_back(std::move(moved));
-        return;
+        return was;
     }
+    return {};
+}
+
+// Puts a moved item back where it was; its old menu still has the room.
+void MoveBack(MenuItem& item, const Moved& was) noexcept
+{
+    if (was.from == nullptr) return;
+    std::unique_ptr<MenuItem> moved = std::move(item.parent->items.back());
+    item.parent->items.pop_back();
+    moved->parent = was.from;
+    auto& items = was.from->items;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(was.index), std::move(moved));
 }
 
 // An ip item whose -v6 changed without a new -value starts from the zero
@@ -165,6 +186,8 @@ void MenuAddItem(const Call& call)
         }
     }
 
+    const size_t weight = Weight(s, id) + (newMain != nullptr ? Weight(*newMain) : 0);
+    if (!call.Affords(0, weight)) return;
     auto item = std::make_unique<MenuItem>();
     static_cast<MenuItemSettings&>(*item) = std::move(s);
     item->id = id;
@@ -174,6 +197,7 @@ void MenuAddItem(const Call& call)
     menu->items.push_back(std::move(item));
     if (newMain != nullptr) call.client.menu = std::move(newMain);
     ++call.client.menuItems;
+    call.client.Reweigh(0, weight);
     call.Success();
 }
 
@@ -187,6 +211,7 @@ void MenuDelItem(const Call& call)
     if (call.server.menu.Shows(*item))
         return call.Huh("item " + Quoted(item->id) + " is on the display; it can go once the person leaves it");
     call.client.menuItems -= CountItems(*item);
+    call.client.Reweigh(Weight(*item), 0);
     std::erase_if(menu->items, [&](const std::unique_ptr<MenuItem>& i) { return i.get() == item; });
     call.Success();
 }
@@ -204,9 +229,13 @@ void MenuSetItem(const Call& call)
     if (!ReadSettings(call, item->type, call.args.subspan(2), before, s, parentId)) return;
     MenuItem* parent = parentId ? NewParent(call, item, *parentId) : nullptr;
     if (parentId && parent == nullptr) return;
+    const size_t weighed = Weight(before, item->id);
+    const size_t weight = Weight(s, item->id);
+    if (!call.Affords(weighed, weight)) return;
 
     if (parent != nullptr) Move(*item, *parent);
     static_cast<MenuItemSettings&>(*item) = std::move(s);
+    call.client.Reweigh(weighed, weight);
     call.server.menu.Changed(*item);
     call.Success();
 }
@@ -221,9 +250,14 @@ void MenuGoto(const Call& call)
         if (menu->id.empty()) return call.Huh("the main menu is in the server's menu, under no other");
         if ((parent = NewParent(call, menu, call.args[1])) == nullptr) return;
     }
-    if (parent != nullptr) Move(*menu, *parent);
+    const Moved was = parent != nullptr ? Move(*menu, *parent) : Moved{};
+    try {
+        call.server.menu.Goto(call.server, *menu);
+    } catch (const std::bad_alloc&) {
+        MoveBack(*menu, was);
+        throw;
+    }
     call.Success();
-    call.server.menu.Goto(call.server, *menu);
 }
 
 void MenuSetMain(const Call& call)

@@ -151,6 +151,12 @@ bool ReadOwnOption(MenuItemType type, std::string_view option, const std::string
                 why = "a ring has at most " + std::to_string(kMaxRingStrings) + " strings";
                 return false;
             }
+            for (const std::string& string : strings) {
+                if (string.size() > kMaxTextLength) {
+                    why = "a ring's string is at most " + std::to_string(kMaxTextLength) + " bytes";
+                    return false;
+                }
+            }
             s.strings.swap(strings);
             return true;
         }
@@ -165,6 +171,12 @@ bool ReadOwnOption(MenuItemType type, std::string_view option, const std::string
         if (option == "maxvalue") return ReadNumber(option, word, s.maxValue, why);
         return ReadNumber(option, word, s.value, why);
     case MenuItemType::Alpha:
+        // The value, and what the person may type into it, go back to the
+        // client in a menuevent line.
+        if ((option == "value" || option == "allowed_extra") && HasControlCharacter(word)) {
+            why = Dashed(option) + " holds no control characters (a tab, a line end), not " + Quoted(word);
+            return false;
+        }
         if (option == "value") {
             if (word.size() > static_cast<size_t>(kMaxAlphaLength)) {
                 why = "an alpha value is at most " + std::to_string(kMaxAlphaLength) + " bytes";

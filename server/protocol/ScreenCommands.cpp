@@ -7,6 +7,7 @@
 #include "protocol/Arguments.h"
 #include "protocol/Commands.h"
 #include "protocol/Limits.h"
+#include "model/Weight.h"
 
 namespace lumora::server {
 
@@ -134,6 +135,7 @@ void ScreenAdd(const Call& call)
     screen->id = id;
     screen->width = call.server.display.width;
     screen->height = call.server.display.height;
+    if (!call.Affords(0, Weight(*screen))) return;
     call.server.AddScreen(call.client, std::move(screen));
     call.Success();
 }
@@ -159,7 +161,11 @@ void ScreenSet(const Call& call)
         if (i + 1 == call.args.size()) return call.Huh(Quoted(call.args[i]) + " needs a value");
         if (!ReadAttribute(attribute, call.args[i + 1], call.client.backlight, attributes, why)) return call.Huh(why);
     }
+    const size_t before = screen->name.size();
+    if (attributes.hasName && !call.Affords(before, attributes.name.size())) return;
     attributes.ApplyTo(*screen);
+    call.client.Reweigh(before, screen->name.size());
+    call.server.menu.ScreensChanged();  // its name or class may have changed
     call.Success();
 }
 

@@ -8,6 +8,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Limits.h"
 #include "protocol/WidgetParameters.h"
+#include "model/Weight.h"
 
 namespace lumora::server {
 
@@ -27,6 +28,14 @@ Widget* SecondArgWidget(const Call& call, Screen& screen)
     Widget* widget = FindWidget(screen, call.args[1]);
     if (widget == nullptr) call.Huh("screen " + Quoted(screen.id) + " has no widget " + Quoted(call.args[1]));
     return widget;
+}
+
+// The frames a widget is in, one inside the other.
+int Depth(Screen& screen, const Widget& widget)
+{
+    int depth = 0;
+    for (const Widget* w = &widget; w != nullptr && !w->frame.empty(); w = FindWidget(screen, w->frame)) ++depth;
+    return depth;
 }
 
 }  // namespace
@@ -54,6 +63,9 @@ void WidgetAdd(const Call& call)
         const Widget* container = FindWidget(*screen, call.args[4]);
         if (container == nullptr || container->type != WidgetType::Frame)
             return call.Huh("screen " + Quoted(screen->id) + " has no frame " + Quoted(call.args[4]));
+        if (Depth(*screen, *container) + 1 > kMaxFrameDepth)
+            return call.Huh("a widget is in at most " + std::to_string(kMaxFrameDepth) +
+                            " frames, one inside the other: deeper ones are not drawn");
         frame = container->id;
     }
     if (screen->widgets.size() >= kMaxWidgetsPerScreen)
@@ -63,7 +75,10 @@ void WidgetAdd(const Call& call)
     widget.id = id;
     widget.type = type;
     widget.frame = frame;
+    const size_t weight = Weight(widget);
+    if (!call.Affords(0, weight)) return;
     screen->widgets.push_back(std::move(widget));
+    call.client.Reweigh(0, weight);
     call.Success();
 }
 
@@ -81,12 +96,14 @@ void WidgetDel(const Call& call)
     std::vector<bool> gone(widgets.size());
     std::vector<std::string_view> goneFrames;
     goneFrames.reserve(widgets.size());
+    size_t weight = 0;
     for (size_t i = static_cast<size_t>(target - widgets.data()); i < widgets.size(); ++i) {
         const Widget& w = widgets[i];
         const bool inGone =
             !w.frame.empty() && std::find(goneFrames.begin(), goneFrames.end(), w.frame) != goneFrames.end();
         if (&w != target && !inGone) continue;
         gone[i] = true;
+        weight += Weight(w);
         if (w.type == WidgetType::Frame) goneFrames.push_back(w.id);
     }
     size_t kept = 0;
@@ -96,6 +113,7 @@ void WidgetDel(const Call& call)
         ++kept;
     }
     widgets.erase(widgets.begin() + static_cast<std::ptrdiff_t>(kept), widgets.end());
+    call.client.Reweigh(weight, 0);
     call.Success();
 }
 
@@ -107,7 +125,9 @@ void WidgetSet(const Call& call)
     Widget* widget = SecondArgWidget(call, *screen);
     if (widget == nullptr) return;
     std::string why;
-    if (!SetWidgetParameters(*widget, call.args.subspan(2), why)) return call.Huh(why);
+    const size_t before = Weight(*widget);
+    if (!SetWidgetParameters(*widget, call.args.subspan(2), call.Room(), why)) return call.Huh(why);
+    call.client.Reweigh(before, Weight(*widget));
     call.Success();
 }
 

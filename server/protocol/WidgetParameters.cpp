@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "protocol/Arguments.h"
+#include "protocol/Commands.h"
 #include "protocol/Limits.h"
 
 namespace lumora::server {
@@ -16,7 +17,7 @@ constexpr int kColonDigit = 10;
 // The words of one widget_set and the reason for refusing them.
 class Params {
 public:
-    Params(std::span<const std::string> words, std::string& why) : words_(words), why_(why) {}
+    Params(std::span<const std::string> words, size_t room, std::string& why) : words_(words), room_(room), why_(why) {}
 
     // True when there are min to max words; else the usage is the reason.
     bool Expect(size_t min, size_t max, const char* usage)
@@ -48,6 +49,23 @@ public:
         return false;
     }
 
+    // A text, at most kMaxTextLength bytes; an absent one is empty.
+    bool Text(size_t i)
+    {
+        if (i >= words_.size() || words_[i].size() <= kMaxTextLength) return true;
+        why_ = "a text is at most " + std::to_string(kMaxTextLength) + " bytes";
+        return false;
+    }
+    size_t TextSize(size_t i) const { return i < words_.size() ? words_[i].size() : 0; }
+
+    // Whether texts of before bytes may become after bytes within the room.
+    bool Fits(size_t before, size_t after)
+    {
+        if (after <= before || after - before <= room_) return true;
+        why_ = OverBudget();
+        return false;
+    }
+
     bool IconName(size_t i, Icon& icon)
     {
         if (ReadIcon(words_[i], icon)) return true;
@@ -60,15 +78,31 @@ public:
 
 private:
     std::span<const std::string> words_;
+    size_t room_;
     std::string& why_;
 };
+
+// A widget's text replaced. Its room is kept for a text of about its size
+// (clients send the same widget anew every second) and given back for a much
+// shorter one, so that a text never holds more than twice the bytes its
+// client is counted for.
+void SetText(std::string& text, const std::string& value)
+{
+    if (value.size() < text.capacity() / 2) {
+        std::string(value).swap(text);
+    } else {
+        text.assign(value);
+    }
+}
 
 bool SetString(Widget& w, Params& p)
 {
     int x = 0;
     int y = 0;
-    if (!p.Expect(3, 3, "<x> <y> <text>") || !p.Number(0, "x", x) || !p.Number(1, "y", y)) return false;
-    w.text.assign(p[2]);
+    if (!p.Expect(3, 3, "<x> <y> <text>") || !p.Number(0, "x", x) || !p.Number(1, "y", y) || !p.Text(2) ||
+        !p.Fits(w.text.size(), p[2].size()))
+        return false;
+    SetText(w.text, p[2]);
     w.x = x;
     w.y = y;
     return true;
@@ -76,8 +110,8 @@ bool SetString(Widget& w, Params& p)
 
 bool SetTitle(Widget& w, Params& p)
 {
-    if (!p.Expect(1, 1, "<text>")) return false;
-    w.text.assign(p[0]);
+    if (!p.Expect(1, 1, "<text>") || !p.Text(0) || !p.Fits(w.text.size(), p[0].size())) return false;
+    SetText(w.text, p[0]);
     return true;
 }
 
@@ -104,7 +138,8 @@ bool SetProgressBar(Widget& w, Params& p)
     int width = 0;
     int promille = 0;
     if (!p.Expect(4, 6, "<x> <y> <width> <promille> [<begin-label> [<end-label>]]") || !p.Number(0, "x", x) ||
-        !p.Number(1, "y", y) || !p.Number(2, "width", width) || !p.Number(3, "promille", promille))
+        !p.Number(1, "y", y) || !p.Number(2, "width", width) || !p.Number(3, "promille", promille) || !p.Text(4) ||
+        !p.Text(5) || !p.Fits(w.beginLabel.size() + w.endLabel.size(), p.TextSize(4) + p.TextSize(5)))
         return false;
     std::string begin = p.Size() > 4 ? p[4] : std::string();
     std::string end = p.Size() > 5 ? p[5] : std::string();
@@ -157,9 +192,10 @@ bool SetScroller(Widget& w, Params& p)
     char direction = 'h';
     int speed = 0;
     if (!p.Expect(7, 7, "<left> <top> <right> <bottom> h|v|m <speed> <text>") || !r.Read(p) ||
-        !p.Direction(4, "hvm", direction) || !p.Number(5, "speed", speed))
+        !p.Direction(4, "hvm", direction) || !p.Number(5, "speed", speed) || !p.Text(6) ||
+        !p.Fits(w.text.size(), p[6].size()))
         return false;
-    w.text.assign(p[6]);
+    SetText(w.text, p[6]);
     r.ApplyTo(w);
     w.direction = direction;
     w.speed = speed;
@@ -199,9 +235,9 @@ bool SetNum(Widget& w, Params& p)
 
 }  // namespace
 
-bool SetWidgetParameters(Widget& widget, std::span<const std::string> words, std::string& why)
+bool SetWidgetParameters(Widget& widget, std::span<const std::string> words, size_t room, std::string& why)
 {
-    Params p(words, why);
+    Params p(words, room, why);
     bool done = false;
     switch (widget.type) {
     case WidgetType::String: done = SetString(widget, p); break;

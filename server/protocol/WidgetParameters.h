@@ -10,6 +10,7 @@ namespace lumora::server {
 
 // Gives widget the parameters of one widget_set (the words after the
 // widget's id): all of them, or on failure none, with the reason in why.
-bool SetWidgetParameters(Widget& widget, std::span<const std::string> params, std::string& why);
+// Its texts may grow by at most room bytes, what its client may still add.
+bool SetWidgetParameters(Widget& widget, std::span<const std::string> params, size_t room, std::string& why);
 
 }  // namespace lumora::server

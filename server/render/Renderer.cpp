@@ -29,10 +29,6 @@ constexpr unsigned char kUnderline = '_';
 // shows once and comes round again as it leaves.
 constexpr int kMarqueeGap = 3;
 
-// Frames inside frames beyond this depth are not drawn (only duplicate ids
-// could nest them deeper).
-constexpr int kMaxFrameDepth = 16;
-
 // Larger sizes than this are treated as this: nothing that large shows.
 constexpr int64_t kMaxArea = 1 << 16;
 
