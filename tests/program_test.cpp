@@ -155,6 +155,19 @@ TEST(CommandLine, AnEmptyModelIsNone)
     EXPECT_FALSE(o.model.has_value());
 }
 
+// So is an empty screens file (--screens= from the service's SCREENS=): the
+// server serves clients alone.
+TEST(CommandLine, AnEmptyScreensFileIsNone)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--driver", "heron", "serve", "--screens", "default", "--screens="}, o, error)) << error;
+    EXPECT_FALSE(o.screens.has_value());
+    Options off;
+    EXPECT_FALSE(Parse({"--driver", "heron", "serve", "--listen", "off", "--screens="}, off, error));
+    EXPECT_NE(error.find("--listen off leaves serve nothing to show"), std::string::npos) << error;
+}
+
 // --version ends the options wherever it stands, like --help, and prints the
 // project's version.
 TEST(CommandLine, VersionNeedsNothingElse)
