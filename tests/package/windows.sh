@@ -166,7 +166,8 @@ check_installation() {  # check_installation WHEN VERSION
   [ -f "$display_shortcut" ] || fail "$arch, $when: no Start menu entry \"Lumora simulated display\""
   strings -a "$display_shortcut" | grep -qixF "$windows_dir\\lumora.exe" ||
     fail "$arch, $when: the simulated display's entry does not run $windows_dir\\lumora.exe"
-  strings -a -el "$display_shortcut" | grep -qxF -- "$display_arguments" ||
+  # (The arguments' length, a character before them, reads as text too.)
+  strings -a -el "$display_shortcut" | grep -qxE -- ".?$display_arguments" ||
     fail "$arch, $when: the simulated display's entry does not pass: $display_arguments"
   grep -qF '{disk C:\\:3}' "$unix_dir/screens.toml" && ! grep -q '{disk /' "$unix_dir/screens.toml" ||
     fail "$arch, $when: the installed screens.toml does not watch C:\\"
