@@ -20,7 +20,8 @@ SERVE_SECONDS ?= 30
 SCREENS_SECONDS ?= 60
 
 .PHONY: all deps deps-windows deps-checks deps-clients build windows windows-x64 windows-x86 test test-linux \
-	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window bench clean
+	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window \
+	demo-screens-window bench clean
 .PHONY: deps-package package test-package
 
 all: build
@@ -106,6 +107,8 @@ test-package: package
 	@tests/package/deb.sh build/packages
 	@tests/package/windows.sh build/packages
 
+# The default screens live on an emulated display in the terminal for about
+# 10 s, then the Futaba driver's marquee; it ends by itself.
 demo: build
 	@scripts/demo.sh build/linux/bin
 
@@ -118,6 +121,11 @@ demo-window: windows-x64
 # build/demo-serve-window.png.
 demo-serve-window: windows-x64 deps-clients
 	@scripts/demo-serve-window.sh build/windows-x64/bin build/demo-serve-window.png
+
+# The README's picture: the window showing the default screens
+# (serve --screens default), saved as docs/screens-window.png.
+demo-screens-window: windows-x64
+	@scripts/demo-screens-window.sh build/windows-x64/bin docs/screens-window.png
 
 bench: build deps-clients
 	@build/linux/bin/plover_bench

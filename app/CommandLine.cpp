@@ -90,8 +90,7 @@ bool ParseKeyBinding(const std::string& text, KeyBinding& binding, std::string& 
     const bool nameIsAWord = !name.empty() && name.size() <= 64 &&
                              std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
     if (eq == std::string::npos || number < 0 || !nameIsAWord) {
-        error = "--key takes BYTE=NAME (a character or a number 0-255, and a key name such as Up), not '" + text +
-                "'";
+        error = "--key takes BYTE=NAME (a character or a number 0-255, and a key name such as Up), not '" + text + "'";
         return false;
     }
     binding.byte = static_cast<unsigned char>(number);
@@ -270,11 +269,12 @@ bool ParseOption(Words& words, Options& options, std::string& error)
         options.listen = address;
     } else if (option == "--screens") {
         if (!needValue()) return false;
-        if (value.empty()) {
-            error = "--screens takes a file's name";
-            return false;
-        }
-        options.screens = value;
+        // An empty one (--screens= from a service's settings) is no screens
+        // file, as if none were given.
+        if (value.empty())
+            options.screens.reset();
+        else
+            options.screens = value;
     } else if (option == "--key") {
         KeyBinding binding;
         if (!needValue() || !ParseKeyBinding(value, binding, error)) return false;
@@ -317,7 +317,9 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& options, std::
     }
     const bool serves = !options.actions.empty() && options.actions.back().kind == Action::Kind::Serve;
     if (!serves && (options.listen || !options.keys.empty() || options.screens)) {
-        error = std::string(options.listen ? "--listen" : options.screens ? "--screens" : "--key") +
+        error = std::string(options.listen    ? "--listen"
+                            : options.screens ? "--screens"
+                                              : "--key") +
                 " is for the action 'serve'";
         return false;
     }
@@ -367,7 +369,7 @@ const char* Usage()
     return "usage: lumora --driver NAME|PATH [--model NAME] [--port NAME] [--size COLSxROWS]\n"
            "              [--contrast PCT] [--brightness PCT] [--serial-option N] [--profile NAME]\n"
            "              [--setting NAME=VALUE]... [--listen [HOST:]PORT|off] [--key BYTE=NAME]...\n"
-           "              [--screens FILE]\n"
+           "              [--screens FILE|default]\n"
            "              ACTION...\n"
            "       lumora --help | --version\n"
            "\n"
@@ -411,8 +413,10 @@ const char* Usage()
            "                       only; 0.0.0.0 for every address, [::1] for IPv6; off for\n"
            "                       no clients, only the screens file's screens)\n"
            "  --screens FILE       for serve: screens with the machine's values, written in a\n"
-           "                       TOML file (see the README); they take turns with the\n"
-           "                       clients' screens, and an edit of the file shows at once\n"
+           "                       TOML file (see docs/screens.md); they take turns with the\n"
+           "                       clients' screens, and an edit of the file shows at once;\n"
+           "                       'default' for the screens that come with lumora (the\n"
+           "                       machine's name, clock, CPU, memory, network, disk, uptime)\n"
            "  --key BYTE=NAME      for serve: the key name of a keypad byte (A=Up B=Down C=Left\n"
            "                       D=Right E=Enter F=Escape unless changed; 0x41=Up too)\n"
            "  --help               print this help and exit\n"

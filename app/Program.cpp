@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Actions.h"
+#include "DefaultScreens.h"
 #include "Display.h"
 #include "loop/Serve.h"
 #include "screens/ScreensFile.h"
@@ -69,19 +70,20 @@ private:
     std::FILE* out_;
 };
 
+// screensPath is the screens file read (empty: none), its screens in screens.
 int ServeClients(Display& display, const Options& options, server::Connections& connections,
-                 server::screens::ScreensFile screens, std::FILE* out, std::FILE* err)
+                 const std::string& screensPath, server::screens::ScreensFile screens, std::FILE* out, std::FILE* err)
 {
     server::ServeSettings settings;
-    if (options.screens) {
-        settings.screensPath = *options.screens;
+    if (!screensPath.empty()) {
+        settings.screensPath = screensPath;
         settings.screens = std::move(screens);
     }
     settings.traits = TraitsOf(display.DriverName());
     for (const KeyBinding& key : options.keys) settings.keys.Bind(key.byte, key.name);
     settings.description = "lumora " LUMORA_VERSION ": " + display.DriverName() +
                            (options.model ? " " + *options.model : "") + ", " + display.Geometry();
-    Upkeep upkeep(display, connections.Address(), options.screens.value_or(""), out);
+    Upkeep upkeep(display, connections.Address(), screensPath, out);
     return server::Serve(display.Device(), connections, settings, upkeep, err);
 }
 
@@ -93,11 +95,15 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
     if (int status = display.Prepare(); status != 0) return status;
     if (int status = CheckActions(display, options.actions); status != 0) return status;
 
-    // The screens file is read, and the server listens, before the display
-    // opens: a file that does not read well or an address that cannot be had
-    // ends the run with nothing sent to the display.
+    // The screens file is found and read, and the server listens, before the
+    // display opens: a file that is not there or does not read well, or an
+    // address that cannot be had, ends the run with nothing sent to the
+    // display.
+    std::string screensPath;
     server::screens::ScreensFile screens;
-    if (std::string error; options.screens && !server::screens::ReadScreensFile(*options.screens, screens, error))
+    if (std::string error;
+        options.screens && (!ResolveScreensFile(*options.screens, DefaultScreensPlaces(), screensPath, error) ||
+                            !server::screens::ReadScreensFile(screensPath, screens, error)))
         return display.Fail(2, error);
     const bool serves = options.actions.back().kind == Action::Kind::Serve;
     server::Connections connections;
@@ -109,7 +115,7 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
     if (int status = display.Open(); status != 0) return status;
     int status = RunActions(display, options.actions, out);
     if (status == 0 && serves && display.Device().IsOpen())
-        status = ServeClients(display, options, connections, std::move(screens), out, err);
+        status = ServeClients(display, options, connections, screensPath, std::move(screens), out, err);
     return display.Finish(status);
 }
 

@@ -3,7 +3,8 @@
 # lumora_VERSION-1_amd64.deb. The binaries come from the build preset
 # linux-package (Release, installed under /usr, Debian's hardening flags), the
 # rest from packaging/: the manual page, the copyright file, lumora.service,
-# /etc/default/lumora (a conffile) and the maintainer scripts. The version is
+# /etc/default/lumora and the default screens /etc/lumora/screens.toml (both
+# conffiles) and the maintainer scripts. The version is
 # the project's (CMakeLists.txt); the package's dependencies are computed from
 # the binaries by dpkg-shlibdeps.
 #   package-deb.sh OUT-DIR [VERSION]
@@ -66,7 +67,9 @@ install -d -m 755 $pkg/DEBIAN
 for script in postinst prerm postrm; do
   install -m 755 packaging/debian/$script $pkg/DEBIAN/$script
 done
-echo /etc/default/lumora >$pkg/DEBIAN/conffiles
+# The default screens (/etc/lumora/screens.toml) come with the installation.
+[ -f $pkg/etc/lumora/screens.toml ] || { echo "package-deb.sh: the installation lacks /etc/lumora/screens.toml"; exit 1; }
+printf '%s\n' /etc/default/lumora /etc/lumora/screens.toml >$pkg/DEBIAN/conffiles
 cp packaging/debian/control $work/debian/control
 
 # Libraries and drivers are not programs: no execute bits.

@@ -1,10 +1,13 @@
 // The program's command line: what it accepts, and the one-line reasons for
-// what it refuses.
+// what it refuses; and where --screens default finds its file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "CommandLine.h"
+#include "DefaultScreens.h"
 
 namespace lumora::app {
 namespace {
@@ -152,6 +155,19 @@ TEST(CommandLine, AnEmptyModelIsNone)
     EXPECT_FALSE(o.model.has_value());
 }
 
+// So is an empty screens file (--screens= from the service's SCREENS=): the
+// server serves clients alone.
+TEST(CommandLine, AnEmptyScreensFileIsNone)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--driver", "heron", "serve", "--screens", "default", "--screens="}, o, error)) << error;
+    EXPECT_FALSE(o.screens.has_value());
+    Options off;
+    EXPECT_FALSE(Parse({"--driver", "heron", "serve", "--listen", "off", "--screens="}, off, error));
+    EXPECT_NE(error.find("--listen off leaves serve nothing to show"), std::string::npos) << error;
+}
+
 // --version ends the options wherever it stands, like --help, and prints the
 // project's version.
 TEST(CommandLine, VersionNeedsNothingElse)
@@ -276,6 +292,60 @@ TEST(CommandLine, RefusesServeOptionsItCannotUse)
         EXPECT_FALSE(Parse(c.words, o, error)) << c.reason << " (" << c.words.back() << ")";
         EXPECT_NE(error.find(c.reason), std::string::npos) << "said: " << error << "\nexpected: " << c.reason;
     }
+}
+
+// --screens default takes the first place that holds a file; any other value
+// is a file's name as it is; with no file in any place, one line names them
+// all.
+TEST(DefaultScreensFile, IsTheFirstPlaceThatHoldsAFile)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumora-default-screens-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "a-folder.toml");
+    const std::string first = (folder / "first.toml").string(), second = (folder / "second.toml").string();
+    const std::string missing = (folder / "missing.toml").string(), aFolder = (folder / "a-folder.toml").string();
+    std::ofstream(first) << "";
+    std::ofstream(second) << "";
+    const struct {
+        std::string given;
+        std::vector<std::string> places;
+        std::string path;  // empty: none found
+    } cases[] = {
+        {"default", {missing, second, first}, second},
+        {"default", {aFolder, first}, first},  // a folder of that name is no file
+        {"screens.toml", {first}, "screens.toml"},
+        {"./default", {first}, "./default"},
+        {"Default", {first}, "Default"},  // the word alone, as written
+        {"default", {missing, aFolder}, ""},
+        {"default", {}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string path = "(unchanged)", error;
+        EXPECT_EQ(ResolveScreensFile(c.given, c.places, path, error), !c.path.empty()) << c.given << ": " << error;
+        if (!c.path.empty()) {
+            EXPECT_EQ(path, c.path) << c.given;
+            continue;
+        }
+        EXPECT_EQ(path, "(unchanged)");
+        EXPECT_EQ(error.rfind("--screens default: there is no default screens file", 0), 0u) << error;
+        for (const std::string& place : c.places) EXPECT_NE(error.find(place), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The build puts the default file beside the program (and this test, in the
+// same bin/): a build tree's lumora finds it first.
+TEST(DefaultScreensFile, TheBuildPutsItBesideTheProgram)
+{
+    const std::vector<std::string> places = DefaultScreensPlaces();
+    ASSERT_FALSE(places.empty());
+    const std::filesystem::path first = places.front();
+    EXPECT_EQ(first.filename(), "screens.toml");
+    EXPECT_TRUE(std::filesystem::is_regular_file(first)) << first;
+    std::string path, error;
+    EXPECT_TRUE(ResolveScreensFile("default", places, path, error)) << error;
+    EXPECT_EQ(path, places.front());
 }
 
 }  // namespace

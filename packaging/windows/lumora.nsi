@@ -5,10 +5,14 @@
 ; scripts/package-windows.sh from the build's installation, so that the
 ; uninstaller removes exactly what was installed.
 ;
-; It installs for every user, into %ProgramFiles%\Lumora, with a Start menu
-; entry that opens a console there and an entry in Apps and Features. /S runs
-; it without questions, and so its uninstaller. A person's settings
-; (HKCU\Software\Lumora) are never touched by either.
+; It installs for every user, into %ProgramFiles%\Lumora, with two Start menu
+; entries, one that opens a console there and one, "Lumora simulated display",
+; that shows the default screens (screens.toml, beside lumora.exe) in the
+; simulated display's window, and an entry in Apps and Features. The option
+; "Start with Windows" (off unless chosen, /STARTUP when silent) runs that
+; display at the installing person's logon. /S runs it without questions, and
+; so its uninstaller. A person's settings (HKCU\Software\Lumora) are never
+; touched by either.
 
 Unicode true
 ManifestDPIAware true
@@ -26,6 +30,12 @@ SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumora"
 !define SHORTCUT "$SMPROGRAMS\Lumora\Lumora console (${ARCH}).lnk"
+!define DISPLAY_SHORTCUT "$SMPROGRAMS\Lumora\Lumora simulated display (${ARCH}).lnk"
+; The simulated display with the default screens, for the Start menu and the logon.
+!define DISPLAY_ARGUMENTS "--driver mirage serve --screens default"
+; The logon's command: a value of the current user's Run key.
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "Lumora"
 
 Name "Lumora ${VERSION} (${ARCH})"
 OutFile "${OUTFILE}"
@@ -47,6 +57,7 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "lumora developers"
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -81,23 +92,9 @@ UninstPage instfiles
   !endif
 !macroend
 
-Function .onInit
-  !insertmacro UseThisBuildsView
-  !insertmacro RequireAdministrator "installed"
-  ; An earlier installation is upgraded where it is, unless /D names a folder.
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  !if "${ARCH}" == "x64"
-    StrCpy $1 "$PROGRAMFILES64\Lumora"
-  !else
-    StrCpy $1 "$PROGRAMFILES\Lumora"
-  !endif
-  ${If} $0 != ""
-  ${AndIf} $INSTDIR == $1
-    StrCpy $INSTDIR $0
-  ${EndIf}
-FunctionEnd
 
-Section "Lumora"
+Section "Lumora" Main
+  SectionIn RO
   SetShellVarContext all
   ; An earlier version is removed first by its own uninstaller, so that none
   ; of its files stays behind; files of the person's own in the folder stay.
@@ -116,6 +113,10 @@ Section "Lumora"
   CreateShortCut "${SHORTCUT}" "$SYSDIR\cmd.exe" \
     "/K lumora.exe --version & echo Type lumora --help for the options." "$INSTDIR\lumora.exe" 0 \
     SW_SHOWNORMAL "" "A console in the Lumora folder"
+  ; The default screens in the simulated display's window; its console stays
+  ; minimised (Ctrl+C there, or closing the window, ends it).
+  CreateShortCut "${DISPLAY_SHORTCUT}" "$INSTDIR\lumora.exe" "${DISPLAY_ARGUMENTS}" "$INSTDIR\lumora.exe" 0 \
+    SW_SHOWMINIMIZED "" "The machine's values in Lumora's simulated display"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Lumora ${VERSION} (${ARCH})"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -129,6 +130,41 @@ Section "Lumora"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+Section /o "Start with Windows" StartWithWindows
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\lumora.exe" ${DISPLAY_ARGUMENTS}'
+SectionEnd
+
+; (After the sections, whose names it uses.)
+Function .onInit
+  !insertmacro UseThisBuildsView
+  !insertmacro RequireAdministrator "installed"
+  ; An earlier installation is upgraded where it is, unless /D names a folder.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  !if "${ARCH}" == "x64"
+    StrCpy $1 "$PROGRAMFILES64\Lumora"
+  !else
+    StrCpy $1 "$PROGRAMFILES\Lumora"
+  !endif
+  ${If} $0 != ""
+  ${AndIf} $INSTDIR == $1
+    StrCpy $INSTDIR $0
+  ${EndIf}
+  ; Start with Windows: chosen with /STARTUP, and kept when an installation
+  ; that started with Windows is upgraded (its uninstaller removes the
+  ; command first).
+  ${GetParameters} $2
+  ClearErrors
+  ${GetOptions} $2 "/STARTUP" $3
+  ${IfNot} ${Errors}
+    SectionSetFlags ${StartWithWindows} ${SF_SELECTED}
+  ${EndIf}
+  ReadRegStr $3 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ${If} $0 != ""
+  ${AndIf} $3 == '"$0\lumora.exe" ${DISPLAY_ARGUMENTS}'
+    SectionSetFlags ${StartWithWindows} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
 
 Function un.onInit
   !insertmacro UseThisBuildsView
@@ -144,7 +180,13 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "${SHORTCUT}"
+  Delete "${DISPLAY_SHORTCUT}"
   RMDir "$SMPROGRAMS\Lumora"
+  ; The logon's command, where it is this installation's.
+  ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ${If} $0 == '"$INSTDIR\lumora.exe" ${DISPLAY_ARGUMENTS}'
+    DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ${EndIf}
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ${If} ${RebootFlag}
     MessageBox MB_OK|MB_ICONINFORMATION "Some of Lumora's files are in use (is lumora running?): they are \

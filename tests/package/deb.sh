@@ -2,11 +2,14 @@
 # The Debian package on this machine, used as a person would: lintian finds
 # no error in it; it holds what it should and nothing else; it installs with
 # dpkg; /usr/bin/lumora runs and finds its drivers; the manual page names the
-# program's options; systemd-analyze accepts lumora.service, which is off,
+# program's options; `serve --screens default` shows the default screens
+# (/etc/lumora/screens.toml, a conffile) on a pty; systemd-analyze accepts
+# lumora.service, which is off, passes SCREENS as --screens,
 # and rates its exposure at 1.6 or less; the unit, under systemd with all of
 # its restrictions, serves a client on a serial port and still reaches what
-# the screens need (tests/package/unit-check.sh); an upgrade from an older version keeps the edits of /etc/default/lumora and
-# the service's state; purging leaves no file behind. The machine is left as
+# the screens need, showing the default screens (tests/package/unit-check.sh);
+# an upgrade from an older version keeps the edits of /etc/default/lumora and
+# /etc/lumora/screens.toml and the service's state; purging leaves no file behind. The machine is left as
 # it was: the package is purged again, whatever happens.
 #   deb.sh PACKAGE-DIR (build/packages)
 # It runs as root (dpkg), as CI does; elsewhere through sudo.
@@ -52,6 +55,7 @@ printf '%s\n' "$lintian_out" | grep -E '^[EW]: ' || true
 [ $lintian_status = 0 ] || fail "lintian finds errors in $deb"
 
 expected_files="etc/default/lumora
+etc/lumora/screens.toml
 lib/systemd/system/lumora.service
 usr/bin/lumora
 ${libdir#/}/finch.so
@@ -75,8 +79,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6; do
   [[ ", $depends" == *", $library "* ]] || fail "the package does not depend on $library: $depends"
 done
-[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/default/lumora ] ||
-  fail "/etc/default/lumora is not the package's one conffile"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = $'/etc/default/lumora\n/etc/lumora/screens.toml' ] ||
+  fail "the package's conffiles are not /etc/default/lumora and /etc/lumora/screens.toml:" \
+    "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)"
+# The service shows the default screens: /etc/default/lumora names them, and
+# the unit passes SCREENS to serve.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./etc/default/lumora | grep -qx 'SCREENS=/etc/lumora/screens.toml' ||
+  fail "/etc/default/lumora does not set SCREENS=/etc/lumora/screens.toml"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./lib/systemd/system/lumora.service | grep '^ExecStart=' |
+  grep -q -- ' serve .*--screens=${SCREENS}' || fail "lumora.service's ExecStart does not pass --screens=\${SCREENS} to serve"
 
 # What the package may leave behind: every path it ships, with the folders
 # above them, what the service makes, and all of /etc.
@@ -101,6 +112,28 @@ $(diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") | grep '^[<>]')"
 # with settings of their own.
 run() { (cd "$work" && HOME=$work XDG_CONFIG_HOME=$work/config PATH=/usr/bin:/bin lumora "$@" 2>&1); }
 
+# `lumora ... serve --screens default` as a person runs it, on a heron whose
+# line is a pty: it shows /etc/lumora/screens.toml, whose first screen is the
+# machine's name and the date.
+check_default_screens() {  # check_default_screens WHEN
+  local out socat
+  socat -u pty,raw,echo=0,link="$work/display" OPEN:"$work/display.bytes",creat,trunc &
+  socat=$!
+  for _ in $(seq 50); do [ -e "$work/display" ] && break; sleep 0.1; done
+  # Three seconds, then Ctrl+C.
+  out=$(cd "$work" && HOME=$work XDG_CONFIG_HOME=$work/config PATH=/usr/bin:/bin timeout -s INT 3 \
+    lumora --driver heron --model LK204 --port "$(readlink "$work/display")" serve --listen off --screens default 2>&1)
+  kill $socat 2>/dev/null
+  wait $socat 2>/dev/null
+  grep -qxF "lumora: showing the screens of /etc/lumora/screens.toml" <<<"$out" ||
+    fail "$1, serve --screens default does not show /etc/lumora/screens.toml: $out"
+  local host
+  host=$(hostname | cut -c1-20)
+  grep -qaF "$host" "$work/display.bytes" ||
+    fail "$1, serve --screens default did not show the machine's name ($host) on the display:" \
+      "$(tr -c '[:print:]' ' ' <"$work/display.bytes" | head -c 200)"
+}
+
 check_installed() {  # check_installed WHEN
   [ "$(status)" = "install ok installed $version-1" ] || fail "$1, dpkg says: $(status)"
   [ "$(command -v lumora)" = /usr/bin/lumora ] || fail "$1, lumora is not /usr/bin/lumora"
@@ -117,6 +150,7 @@ check_installed() {  # check_installed WHEN
     out=$(run --driver $driver info)
     [ $? = 0 ] && grep -q '^display: ' <<<"$out" || fail "$1, lumora --driver $driver info: $out"
   done
+  check_default_screens "$1"
   out=$(run --driver nosuch info)
   [[ $out == *"there is no /usr/bin/nosuch.so or $libdir/nosuch.so"* ]] ||
     fail "$1, an unknown driver is not looked for beside the program and in $libdir: $out"
@@ -203,6 +237,8 @@ if [ -f "$old" ]; then
   sed -i 's/^MODEL=.*/MODEL=LK202/; s/^LISTEN=.*/LISTEN=0.0.0.0:13667/' /etc/default/lumora
   echo "# the display in the hall" >>/etc/default/lumora
   cp /etc/default/lumora "$work/edited"
+  sed -i 's/name = "Host"/name = "The hall"/' /etc/lumora/screens.toml
+  cp /etc/lumora/screens.toml "$work/edited-screens"
   systemctl enable lumora.service >/dev/null 2>&1 || fail "systemctl enable lumora.service"
   [ -d /var/lib/private ] || { mkdir -m 700 /var/lib/private && made_private=1; }
   mkdir -p /var/lib/private/lumora
@@ -213,10 +249,12 @@ if [ -f "$old" ]; then
   check_installed "upgraded from 0.9.0"
   cmp -s /etc/default/lumora "$work/edited" ||
     fail "the upgrade changed the edited /etc/default/lumora: $(diff "$work/edited" /etc/default/lumora)"
+  cmp -s /etc/lumora/screens.toml "$work/edited-screens" ||
+    fail "the upgrade changed the edited /etc/lumora/screens.toml: $(diff "$work/edited-screens" /etc/lumora/screens.toml)"
   [ "$(systemctl is-enabled lumora.service 2>&1)" = enabled ] || fail "the upgrade disabled lumora.service"
   [ -f /var/lib/lumora/heron.conf ] || fail "the upgrade lost the service's settings in /var/lib/lumora"
   # Every file is the new version's, but the edited conffile.
-  changed=$(dpkg --verify lumora | grep -v ' c /etc/default/lumora$')
+  changed=$(dpkg --verify lumora | grep -v ' c /etc/default/lumora$' | grep -v ' c /etc/lumora/screens.toml$')
   [ -z "$changed" ] || fail "after the upgrade, files differ from the package's: $changed"
 
   dpkg --purge lumora >"$work/dpkg.log" 2>&1 || fail "dpkg --purge lumora: $(tail -n 5 "$work/dpkg.log")"
@@ -224,5 +262,6 @@ if [ -f "$old" ]; then
 fi
 
 [ $failed = 0 ] && echo "checked $deb: lintian, contents, installation, the program and its drivers, the" \
-  "service and its restrictions, an upgrade from 0.9.0 keeping /etc/default/lumora's edits, purge leaving nothing behind"
+  "default screens, the service and its restrictions, an upgrade from 0.9.0 keeping the edits of /etc/default/lumora" \
+  "and /etc/lumora/screens.toml, purge leaving nothing behind"
 exit $failed

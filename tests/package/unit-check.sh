@@ -179,6 +179,12 @@ EOF
   got=$(systemctl show -p Result --value lumora.service)/$(systemctl show -p ExecMainStatus --value lumora.service)
   [ "$got" = success/0 ] || fail "lumora.service stopped with $got: $(tail -n 3 $check/serve.log)"
   [ -s $check/display.bytes ] || fail "lumora.service wrote nothing to its display on $pty"
+  # With nothing but the installed settings it shows the default screens,
+  # the first of them the machine's name.
+  grep -qxF "lumora: showing the screens of /etc/lumora/screens.toml" $check/serve.log ||
+    fail "lumora.service does not show /etc/lumora/screens.toml: $(head -n 3 $check/serve.log)"
+  grep -qaF "$(hostname | cut -c1-20)" $check/display.bytes ||
+    fail "lumora.service did not show the machine's name ($(hostname)) from the default screens on its display"
   got=$(stat -c '%u %a' /var/lib/private/lumora/heron.conf 2>&1)
   [ "$got" = "$uid 600" ] || fail "lumora.service kept no settings of its own in /var/lib/lumora: $got"
 fi

@@ -5,11 +5,15 @@
 # asks for administrator rights and carries the version; the zip's program
 # runs. Where this machine runs the build's programs (32-bit ones need
 # wine32), the installer also runs silently (/S): the files land in
-# %ProgramFiles%\Lumora, a Start menu entry opens a console there, the
-# uninstall entry is in the registry, the installed program and every driver
-# run, and the silent uninstaller removes every file and the entry while a
-# person's settings (HKCU\Software\Lumora) and own files stay. The x64
-# installer also upgrades an older version in place.
+# %ProgramFiles%\Lumora, the default screens (screens.toml, watching C:\)
+# among them, a Start menu entry opens a console there and another,
+# "Lumora simulated display", runs lumora.exe --driver mirage serve --screens
+# default, the uninstall entry is in the registry, the installed program and
+# every driver run, and the silent uninstaller removes every file and the
+# entry while a person's settings (HKCU\Software\Lumora) and own files stay.
+# Nothing starts with Windows unless /STARTUP says so; then the current
+# user's Run key holds that command, an upgrade keeps it and the uninstaller
+# removes it. The x64 installer also upgrades an older version in place.
 #   windows.sh PACKAGE-DIR (build/packages)
 set -u
 cd "$(dirname "$0")/../.."
@@ -43,6 +47,7 @@ lumora.dll
 lumora.exe
 mirage.dll
 plover.dll
+screens.toml
 wren.dll"
 sorted() { LC_ALL=C sort; }
 differs() {  # differs EXPECTED ACTUAL: the lines of each alone
@@ -101,6 +106,8 @@ unix_dir=""
 view=""         # the registry view of the build's uninstall entry: 64 or 32
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumora'
 shortcut=""
+display_shortcut=""
+display_arguments="--driver mirage serve --screens default"
 use_build() {  # use_build ARCH
   arch=$1
   if [ "$arch" = x64 ]; then
@@ -109,16 +116,22 @@ use_build() {  # use_build ARCH
     windows_dir='C:\Program Files (x86)\Lumora' unix_dir="$WINEPREFIX/drive_c/Program Files (x86)/Lumora" view=32
   fi
   shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Lumora/Lumora console ($arch).lnk"
+  display_shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Lumora/Lumora simulated display ($arch).lnk"
 }
 entry() {  # entry [VIEW]: the uninstall entry's values, "NAME=VALUE" a line
   wine reg query "$key" /reg:"${1:-$view}" 2>/dev/null | tr -d '\r' |
     sed -n 's/^    \([A-Za-z]*\)    REG_[A-Z_]*    \(.*\)$/\1=\2/p'
 }
 settings() { wine reg query 'HKCU\Software\Lumora' /s /reg:64 2>/dev/null | tr -d '\r'; }
+# The current user's logon command for lumora, or nothing.
+startup() {
+  wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Lumora 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    Lumora    REG_SZ    //p'
+}
 installed_files() { (cd "$unix_dir" 2>/dev/null && find . -mindepth 1 | sed 's,^\./,,'); }
 
-install() {  # install INSTALLER: silently
-  timeout 300 wine "$1" /S
+install() {  # install INSTALLER [OPTION]...: silently
+  timeout 300 wine "$@" /S
   local code=$?
   [ $code = 0 ] || fail "$arch: $(basename "$1") /S ended with status $code"
 }
@@ -148,6 +161,33 @@ check_installation() {  # check_installation WHEN VERSION
     fail "$arch, $when: the Start menu entry does not open cmd.exe"
   strings -a -el "$shortcut" | grep -qxF "$windows_dir" ||
     fail "$arch, $when: the Start menu entry does not start in $windows_dir"
+  # The simulated display's entry runs the installed lumora.exe on the
+  # default screens, which are the Windows copy (C:\, not /).
+  [ -f "$display_shortcut" ] || fail "$arch, $when: no Start menu entry \"Lumora simulated display\""
+  strings -a "$display_shortcut" | grep -qixF "$windows_dir\\lumora.exe" ||
+    fail "$arch, $when: the simulated display's entry does not run $windows_dir\\lumora.exe"
+  # (The arguments' length, a character before them, reads as text too.)
+  strings -a -el "$display_shortcut" | grep -qxE -- ".?$display_arguments" ||
+    fail "$arch, $when: the simulated display's entry does not pass: $display_arguments"
+  grep -qF '{disk C:\\:3}' "$unix_dir/screens.toml" && ! grep -q '{disk /' "$unix_dir/screens.toml" ||
+    fail "$arch, $when: the installed screens.toml does not watch C:\\"
+  # The command of that entry shows the default screens: the window opens
+  # (on Wine's null screen) and the program says which file it shows.
+  # shellcheck disable=SC2086  # the entry's words
+  (cd "$work" && exec wine "$windows_dir\\lumora.exe" $display_arguments) >"$work/display.out" 2>&1 &
+  local program=$! shown="lumora: showing the screens of $windows_dir\\screens.toml" windows_pid
+  for _ in $(seq 600); do
+    tr -d '\r' <"$work/display.out" | grep -qxF "$shown" && break
+    kill -0 $program 2>/dev/null || break
+    sleep 0.1
+  done
+  tr -d '\r' <"$work/display.out" | grep -qxF "$shown" ||
+    fail "$arch, $when: lumora.exe $display_arguments: $(tr -d '\r' <"$work/display.out" | tail -n 3)"
+  # Ctrl+C ends it in order.
+  windows_pid=$(pgrep -af "lumora.exe $display_arguments" | grep -v -e 'start.exe' | awk '{print $1; exit}')
+  [ -n "$windows_pid" ] && kill -INT "$windows_pid"
+  timeout 30 tail --pid=$program -f /dev/null || kill $program 2>/dev/null
+  wait $program || fail "$arch, $when: lumora.exe $display_arguments ended with status $? on Ctrl+C"
   values=$(entry)
   local expected
   for expected in "DisplayName=Lumora $expected_version ($arch)" "DisplayVersion=$expected_version" \
@@ -177,6 +217,8 @@ check_uninstalled() {  # check_uninstalled WHEN SETTINGS-BEFORE
   [ "$left" = calls.txt ] || fail "$arch, $1: the uninstaller left in $windows_dir: $(tr '\n' ' ' <<<"$left")" \
     "(of those, only calls.txt, a file of the person's own, should stay)"
   [ -e "$shortcut" ] && fail "$arch, $1: the Start menu entry is still there"
+  [ -e "$display_shortcut" ] && fail "$arch, $1: the simulated display's Start menu entry is still there"
+  [ -z "$(startup)" ] || fail "$arch, $1: the logon command is still there: $(startup)"
   [ -z "$(entry)" ] || fail "$arch, $1: the uninstall entry is still there"
   [ "$(settings)" = "$2" ] || fail "$arch, $1: the person's settings in HKCU\\Software\\Lumora changed"
   rm -rf "$unix_dir"
@@ -186,6 +228,7 @@ install_and_uninstall() {  # install_and_uninstall ARCH
   use_build "$1"
   install "$packages/lumora-$version-$arch-setup.exe"
   check_installation "installed" "$version"
+  [ -z "$(startup)" ] || fail "$arch: without /STARTUP the installer added a logon command: $(startup)"
   local kept
   kept=$(settings)
   grep -q 'Software\\Lumora\\mirage' <<<"$kept" || fail "$arch: the program kept no settings in HKCU\\Software\\Lumora"
@@ -195,7 +238,8 @@ install_and_uninstall() {  # install_and_uninstall ARCH
 }
 
 # An older version installed, then this one over it: one entry, this
-# version's files, the person's settings and files kept.
+# version's files, the person's settings and files kept. This version with
+# /STARTUP adds the logon command, and an upgrade over it keeps it.
 upgrade() {  # upgrade ARCH
   use_build "$1"
   scripts/package-windows.sh "$arch" "$work/old" $old_version >"$work/old.log" 2>&1 ||
@@ -212,6 +256,12 @@ upgrade() {  # upgrade ARCH
   [ "$(settings)" = "$kept" ] || fail "$arch, upgraded: the person's settings in HKCU\\Software\\Lumora changed"
   rm -f "$unix_dir/calls.txt"
   check_installation "upgraded from $old_version" "$version"
+  install "$packages/lumora-$version-$arch-setup.exe" /STARTUP
+  [ "$(startup)" = "\"$windows_dir\\lumora.exe\" $display_arguments" ] ||
+    fail "$arch: /STARTUP did not add the logon command: '$(startup)'"
+  install "$packages/lumora-$version-$arch-setup.exe"
+  [ "$(startup)" = "\"$windows_dir\\lumora.exe\" $display_arguments" ] ||
+    fail "$arch: installing again over an installation that starts with Windows dropped its logon command"
   kept=$(settings)
   echo "a trace of the person's own" >"$unix_dir/calls.txt"
   uninstall
@@ -228,5 +278,5 @@ done
 [[ $ran == *x64* ]] && upgrade x64
 
 [ $failed = 0 ] && echo "checked the Windows installers and zips of lumora $version; installed, run and" \
-  "uninstalled under Wine:${ran:- none}; the x64 one also over $old_version"
+  "uninstalled under Wine:${ran:- none}; the x64 one also over $old_version and with /STARTUP"
 exit $failed

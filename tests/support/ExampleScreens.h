@@ -1,4 +1,4 @@
-// The screens file that the README shows, word for word: the suites that
+// The screens file that docs/screens.md shows, word for word: the suites that
 // read, lay out and serve it take it from here.
 #pragma once
 
