@@ -208,6 +208,12 @@ bool Server::Backlight() const { return impl_->state.Backlight(); }
 int Server::Contrast() const { return impl_->state.menu.Contrast(); }
 int Server::Brightness() const { return impl_->state.menu.Brightness(); }
 size_t Server::ClientCount() const { return impl_->state.clients.size(); }
+
+bool Server::Greeted(int client) const
+{
+    const auto found = impl_->state.clients.find(client);
+    return found != impl_->state.clients.end() && found->second.greeted;
+}
 size_t Server::ScreenCount() const { return impl_->state.ScreenCount(); }
 
 }  // namespace lumora::server

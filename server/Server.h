@@ -66,6 +66,8 @@ public:
     int Brightness() const;
 
     size_t ClientCount() const;
+    // Whether the client has said hello (false for one unknown or gone).
+    bool Greeted(int client) const;
     size_t ScreenCount() const;  // client screens, hidden ones included
 
 private:

@@ -140,6 +140,29 @@ TEST_F(ServedClients, SixtyFourAtOnceAndTheNextIsToldToComeBackLater)
     Greeted();
 }
 
+// Connections that never say hello cannot keep the places of clients that
+// would: after 10 s each is told why and closed, and a new client is served.
+// The one that did say hello stays.
+TEST_F(ServedClients, ConnectionsThatNeverSayHelloAreClosedAfterTenSeconds)
+{
+    auto greeted = Greeted();
+    std::vector<std::unique_ptr<ClientSocket>> silent;
+    for (size_t i = 1; i < server::kMaxClients; ++i) silent.push_back(std::make_unique<ClientSocket>(port));
+    ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == server::kMaxClients; }));
+    ClientSocket refused(port);
+    EXPECT_EQ(NextLine(refused).value_or("(none)").rfind("huh? too many clients", 0), 0u);
+
+    const auto start = Clock::now();
+    for (auto& client : silent) {
+        EXPECT_EQ(NextLine(*client).value_or("(none)"), "huh? no hello within 10 s");
+        EXPECT_TRUE(ServeUntil([&] { return !client->Receive(); })) << "a silent connection stayed open";
+    }
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(9)) << "closed before its time";
+    EXPECT_TRUE(ServeUntil([&] { return connections.ClientCount() == 1; }));
+    ExpectAnswers(*greeted, "noop\n", {"success"});
+    Greeted();
+}
+
 // Unread replies pile up at the server up to 64 KiB; a client that leaves
 // more unread is dropped, while the others are served all along.
 TEST_F(ServedClients, AClientThatNeverReadsIsDroppedPastItsLimitAndTheOthersAreServed)

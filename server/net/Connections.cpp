@@ -21,6 +21,10 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
 // How long the last replies of a client that said bye may wait for it to read them.
 constexpr auto kByeGrace = std::chrono::seconds(2);
+// How long a connection may stay without saying hello: connections that say
+// nothing must not keep the places of clients that would.
+constexpr auto kHelloWithin = std::chrono::seconds(10);
+constexpr std::string_view kNoHello = "huh? no hello within 10 s";
 
 // Asio keeps the memory of finished operations in a per-thread cache for the
 // next ones, by default; which blocks it keeps depends on the order in which
@@ -129,10 +133,16 @@ public:
     }
 
     // A client that said bye but does not read what is left for it is
-    // closed after a grace period all the same, so that it gives up its place.
-    void CloseIfOverdue(std::chrono::steady_clock::time_point now)
+    // closed after a grace period all the same, so that it gives up its place;
+    // so is one that has not said hello in time, once it has been told why.
+    void CloseIfOverdue(std::chrono::steady_clock::time_point now, bool greeted)
     {
-        if (closing_ && now >= closeBy_) Close();
+        if (closing_ && now >= closeBy_) {
+            Close();
+        } else if (!closing_ && !greeted && now >= connected_ + kHelloWithin) {
+            Queue(kNoHello);
+            Hangup();
+        }
     }
 
     void Close()
@@ -223,6 +233,7 @@ private:
     bool writing_ = false;
     bool closing_ = false;
     std::chrono::steady_clock::time_point closeBy_;  // when closing_, the end of its grace
+    const std::chrono::steady_clock::time_point connected_ = std::chrono::steady_clock::now();
     bool closed_ = false;
 };
 
@@ -331,7 +342,8 @@ bool Connections::Serve(int ms)
         impl.io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
     }
     const auto now = std::chrono::steady_clock::now();
-    for (auto& [id, connection] : impl.clients) connection->CloseIfOverdue(now);
+    for (auto& [id, connection] : impl.clients)
+        connection->CloseIfOverdue(now, impl.server == nullptr || impl.server->Greeted(id));
     return impl.changed;
 }
 

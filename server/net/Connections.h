@@ -7,7 +7,8 @@
 // more than 8 KiB is answered "huh? ..." and dropped; a client that leaves more
 // than 64 KiB of replies waiting for it to read is disconnected; at most 64
 // clients are served at once, and the next is told so with a "huh? ..." line
-// and closed.
+// and closed; a connection that has not said hello within 10 s is told so and
+// closed.
 #pragma once
 
 #include <cstddef>
