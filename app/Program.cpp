@@ -70,6 +70,18 @@ private:
     std::FILE* out_;
 };
 
+// Whether the actions leave a marquee running: one started and not stopped
+// after it.
+bool LeavesMarqueeRunning(const std::vector<Action>& actions)
+{
+    bool running = false;
+    for (const Action& action : actions) {
+        if (action.kind == Action::Kind::Marquee) running = true;
+        if (action.kind == Action::Kind::Unmarquee) running = false;
+    }
+    return running;
+}
+
 // screensPath is the screens file read (empty: none), its screens in screens.
 int ServeClients(Display& display, const Options& options, server::Connections& connections,
                  const std::string& screensPath, server::screens::ScreensFile screens, std::FILE* out, std::FILE* err)
@@ -114,6 +126,9 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
 
     if (int status = display.Open(); status != 0) return status;
     int status = RunActions(display, options.actions, out);
+    // The server draws every cell of the display: a marquee the actions
+    // started would go on moving over its screens.
+    if (status == 0 && serves && LeavesMarqueeRunning(options.actions)) display.Device().StopMarquee();
     if (status == 0 && serves && display.Device().IsOpen())
         status = ServeClients(display, options, connections, screensPath, std::move(screens), out, err);
     return display.Finish(status);

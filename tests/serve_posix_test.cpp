@@ -657,6 +657,28 @@ rows = [
     EXPECT_GE(count, 2);
 }
 
+// A marquee that an action started before serve stops when serving begins:
+// it would go on moving over the screens the server draws.
+TEST(ServeScreens, AMarqueeStartedBeforeServeStopsWhenServingBegins)
+{
+    Folder folder;
+    const std::string file = folder.Write("screens.toml", "[[screen]]\nname = \"A\"\nrows = [\"served\"]\n");
+    Pty pty;
+    DisplayWatch watch(kHeron, pty);
+    BackgroundProgram program(watch.Args({"marquee", "0", "1", "50", "A marquee that runs on and on", "serve",
+                                          "--listen", "off", "--screens", file}),
+                              &pty);
+    ASSERT_TRUE(program.WaitFor([&] {
+        return watch.Rows(program).size() == 4 && watch.Rows(program)[0] == "served              ";
+    })) << watch.Rows(program).at(0);
+    // For some seconds after (the server wakes at least once a second) the
+    // row stays the server's.
+    EXPECT_FALSE(program.WaitFor([&] { return watch.Rows(program).at(0) != "served              "; }, 3000))
+        << watch.Rows(program).at(0);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Finish().status, 0);
+}
+
 // With --listen off the file's screens are served with no socket at all.
 TEST(ServeScreens, ListenOffServesTheFileAlone)
 {
