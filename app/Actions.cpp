@@ -30,7 +30,10 @@ std::string Printable(const std::string& event)
 
 class Runner {
 public:
-    Runner(Display& display, std::FILE* out) : display_(display), d_(display.Device()), out_(out) {}
+    Runner(Display& display, const server::StopRequests& stop, std::FILE* out)
+        : display_(display), d_(display.Device()), stop_(stop), out_(out)
+    {
+    }
 
     int Perform(const Action& action)
     {
@@ -48,34 +51,37 @@ public:
             break;
         case K::Unmarquee: ok = d_.StopMarquee(); break;
         case K::Gpo: ok = d_.SetOutput(action.index, action.on ? 1 : 0); break;
-        case K::Wait: Keep(action.ms, false); break;
+        case K::Wait: ok = Keep(action.ms, false); break;
         case K::Input:
             if (!d_.StartInput()) return display_.Fail(1, "input: " + std::string(d_.GetLastError()));
-            Keep(action.ms, true);
+            ok = Keep(action.ms, true);
             d_.StopInput();
             break;
         case K::Info: PrintInfo(); break;
         case K::Serve: break;  // the display server runs the display, not this list
         }
+        if (stop_.Requested()) return stop_.InterruptedStatus();  // a wait cut short
         return ok ? 0 : display_.Fail(1, "action '" + action.word + "': " + d_.GetLastError());
     }
 
 private:
-    // Keeps the display running for ms milliseconds: the marquee moves, input
-    // arrives, and with printEvents each event is printed as it comes.
-    void Keep(int ms, bool printEvents)
+    // Keeps the display running for ms milliseconds, or until a person asks
+    // the program to stop: the marquee moves, input arrives, and with
+    // printEvents each event is printed as it comes. True: a wait that the
+    // port's failure or a stop request ended is no failure of its own.
+    bool Keep(int ms, bool printEvents)
     {
         const int64_t end = DisplayDevice::MonotonicMs() + ms;
         for (;;) {
             display_.Tick();
-            if (d_.GetPortFailure() != nullptr) return;
+            if (d_.GetPortFailure() != nullptr) return true;
             char event[256];
             while (NextEvent(event, sizeof event))
                 if (printEvents) std::fprintf(out_, "event \"%s\"\n", Printable(event).c_str());
             std::fflush(out_);
             display_.Refresh();
             const int64_t left = end - DisplayDevice::MonotonicMs();
-            if (left <= 0 || !d_.IsOpen()) return;
+            if (left <= 0 || !d_.IsOpen() || stop_.Requested()) return true;
             WaitMs(static_cast<int>(left < kLoopStepMs ? left : kLoopStepMs));
         }
     }
@@ -114,6 +120,7 @@ private:
 
     Display& display_;
     DisplayDevice& d_;
+    const server::StopRequests& stop_;
     std::FILE* out_;
 };
 
@@ -143,10 +150,13 @@ int CheckActions(Display& display, const std::vector<Action>& actions)
     return 0;
 }
 
-int RunActions(Display& display, const std::vector<Action>& actions, std::FILE* out)
+int RunActions(Display& display, const std::vector<Action>& actions, const server::StopRequests& stop, std::FILE* out)
 {
-    Runner runner(display, out);
+    Runner runner(display, stop, out);
     for (const Action& action : actions) {
+        // A person's stop ends the list; one that comes before the server
+        // started stops the server, as it would have once it serves.
+        if (stop.Requested()) return action.kind == Action::Kind::Serve ? 0 : stop.InterruptedStatus();
         // A display window is served between actions too; once its user
         // has closed it, nothing more is shown.
         WaitMs(0);

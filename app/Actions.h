@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Display.h"
+#include "loop/StopRequests.h"
 
 namespace lumora::app {
 
@@ -13,8 +14,10 @@ namespace lumora::app {
 // with the reason said on err.
 int CheckActions(Display& display, const std::vector<Action>& actions);
 
-// Runs the actions in order until one fails, the port fails or a person
-// closes the display's window. 0, or the exit status of the failure.
-int RunActions(Display& display, const std::vector<Action>& actions, std::FILE* out);
+// Runs the actions in order until one fails, the port fails, a person
+// closes the display's window or asks the program to stop. 0, or the exit
+// status of the failure (128 and the signal's number for a stop request that
+// cut the actions short).
+int RunActions(Display& display, const std::vector<Action>& actions, const server::StopRequests& stop, std::FILE* out);
 
 }  // namespace lumora::app

@@ -84,7 +84,8 @@ bool LeavesMarqueeRunning(const std::vector<Action>& actions)
 
 // screensPath is the screens file read (empty: none), its screens in screens.
 int ServeClients(Display& display, const Options& options, server::Connections& connections,
-                 const std::string& screensPath, server::screens::ScreensFile screens, std::FILE* out, std::FILE* err)
+                 const std::string& screensPath, server::screens::ScreensFile screens, server::StopRequests& stop,
+                 std::FILE* out, std::FILE* err)
 {
     server::ServeSettings settings;
     if (!screensPath.empty()) {
@@ -96,13 +97,18 @@ int ServeClients(Display& display, const Options& options, server::Connections& 
     settings.description = "lumora " LUMORA_VERSION ": " + display.DriverName() +
                            (options.model ? " " + *options.model : "") + ", " + display.Geometry();
     Upkeep upkeep(display, connections.Address(), screensPath, out);
-    return server::Serve(display.Device(), connections, settings, upkeep, err);
+    return server::Serve(display.Device(), connections, settings, upkeep, stop, err);
 }
 
 }  // namespace
 
 int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
 {
+    // A person's Ctrl+C or SIGTERM, from here on, ends the run in order: the
+    // display's opening finishes, what follows is skipped, and the display is
+    // closed with its own sequence and its settings saved. Made first, so
+    // that it is the last to go (a closing console waits for it).
+    server::StopRequests stop;
     Display display(options, out, err);
     if (int status = display.Prepare(); status != 0) return status;
     if (int status = CheckActions(display, options.actions); status != 0) return status;
@@ -124,13 +130,14 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
         if (!connections.Listen(address.host, address.port, error)) return display.Fail(1, error);
     }
 
+    if (stop.Requested()) return stop.InterruptedStatus();  // nothing has reached the display
     if (int status = display.Open(); status != 0) return status;
-    int status = RunActions(display, options.actions, out);
+    int status = RunActions(display, options.actions, stop, out);
     // The server draws every cell of the display: a marquee the actions
     // started would go on moving over its screens.
     if (status == 0 && serves && LeavesMarqueeRunning(options.actions)) display.Device().StopMarquee();
     if (status == 0 && serves && display.Device().IsOpen())
-        status = ServeClients(display, options, connections, screensPath, std::move(screens), out, err);
+        status = ServeClients(display, options, connections, screensPath, std::move(screens), stop, out, err);
     return display.Finish(status);
 }
 

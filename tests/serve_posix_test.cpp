@@ -427,27 +427,128 @@ TEST(ServeStop, AnAddressThatCannotBeHadIsSaidInOneLineAndNothingIsSent)
     close(holder);
 }
 
-// The display is unplugged while the server runs, idle or drawing a
-// client's screen that changes.
-TEST(ServeStop, AnUnpluggedDisplayEndsTheServerWithStatus1)
+// ---- Unplugged and plugged in again ------------------------------------------------
+
+// A display on a USB adapter, named by a link under /dev as udev makes it:
+// unplugged while the server serves Debian's lcdproc client and a client of
+// the test's own (the line goes, and the link with it), and plugged in again
+// as another device at the same name. The server says each once, goes on
+// serving both clients meanwhile, and gives the display it gets back the
+// whole frame: text, the bar's custom characters, the outputs. Then the
+// lcdproc client's screen shows on it: that client never noticed.
+TEST(ServeReplug, TheDisplayComesBackWithTheWholeFrameAndEveryClientStillServed)
 {
-    for (const bool busy : {false, true}) {
-        SCOPED_TRACE(busy ? "while a client draws" : "idle");
+    if (access(kLcdproc, X_OK) != 0) GTEST_SKIP() << kLcdproc << " is not installed (make deps-clients)";
+    const struct {
+        const char* driver;
+        const char* model;
+        std::function<std::unique_ptr<sim::Emulator>()> emulator;
+        // Whether the emulated display holds a pattern for custom character slot.
+        std::function<bool(const sim::Emulator&, int slot)> defines;
+        int firstCustom;  // the code of custom character 0 on the display
+        bool outputs;     // heron's LK204 has outputs; kestrel's 634 none
+    } cases[] = {
+        {"heron", "LK204", [] { return std::make_unique<sim::MatrixOrbitalEmulator>("LK204", 20, 4); },
+         [](const sim::Emulator& e, int slot) {
+             return static_cast<const sim::MatrixOrbitalEmulator&>(e).CustomChar(slot).has_value();
+         },
+         0, true},
+        {"kestrel", "634SG", [] { return std::make_unique<sim::CrystalfontzEmulator>("634SG", 20, 4); },
+         [](const sim::Emulator& e, int slot) {
+             const auto& pattern = static_cast<const sim::CrystalfontzEmulator&>(e).CustomChar(slot);
+             return std::any_of(pattern.begin(), pattern.end(), [](unsigned char row) { return row != 0; });
+         },
+         0x80, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        DevLink link(std::string("usb-replug-") + c.driver);
+        if (!link.Trouble().empty()) GTEST_SKIP() << link.Trouble();
+        Pty first;
+        Pty second;
+        link.PointAt(first);
+        ServingProgram program(
+            {"--driver", c.driver, "--model", c.model, "--port", link.Path(), "serve", "--listen", "127.0.0.1:0"},
+            &first);
+        ASSERT_NE(program.Port(), 0) << program.SoFar().err;
+        LcdprocClient lcdproc(program.Port(), {"CPU"}, {"C"});
+        ClientSocket client(program.Port());
+        // Above lcdproc's screen: a line of text, a bar ending in a custom
+        // character (52 pixels: 10 whole cells and 2 pixels), outputs 1 and 3.
+        SayUntil(program, client,
+                 std::string("hello\nscreen_add s\nscreen_set s -priority foreground\nwidget_add s t string\n"
+                             "widget_set s t 1 1 {Before}\nwidget_add s b hbar\nwidget_set s b 1 2 52\n") +
+                     (c.outputs ? "output 5\n" : ""),
+                 "listen s");
+        std::unique_ptr<sim::Emulator> before = c.emulator();
+        size_t fed = 0;
+        const auto shows = [&](sim::Emulator& emulator, const std::string& text) {
+            const Bytes& wire = program.Collected().wire;
+            emulator.Receive(wire.data() + fed, wire.size() - fed);
+            fed = wire.size();
+            const std::vector<std::string> rows = LastRows(sim::DrawFrame(emulator, ""));
+            return !rows.empty() && rows[0].find(text) != std::string::npos;
+        };
+        ASSERT_TRUE(program.WaitFor([&] { return shows(*before, "Before"); })) << program.SoFar().err;
+
+        first.HangUp();
+        link.Remove();
+        const std::string lost = "lumora: lost the display (port " + link.Path() + ": ";
+        ASSERT_TRUE(program.WaitFor([&] { return program.SoFar().err.find(lost) != std::string::npos; }))
+            << program.SoFar().err;
+        // While the display is away the clients are answered, and what they
+        // change is kept for it; its openings fail in silence meanwhile.
+        client.Send("widget_set s t 1 1 {After}\nnoop\n");
+        EXPECT_EQ(NextLine(program, client).value_or("(none)"), "success");
+        EXPECT_EQ(NextLine(program, client).value_or("(none)"), "success");
+        program.Collect(4500);
+
+        program.UsePty(&second);
+        fed = program.Collected().wire.size();
+        link.PointAt(second);
+        std::unique_ptr<sim::Emulator> after = c.emulator();
+        ASSERT_TRUE(program.WaitFor([&] { return shows(*after, "After"); })) << program.SoFar().err;
+        const int end = after->Cell(1, 10) - c.firstCustom;
+        ASSERT_TRUE(end >= 0 && end < 8) << "the bar's end is not a custom character";
+        EXPECT_TRUE(c.defines(*after, end)) << "the bar's custom character was not defined again";
+        EXPECT_EQ(after->Cell(1, 0), after->Cell(1, 9)) << "the bar's whole cells";
+        if (c.outputs) {
+            const auto& outputs = static_cast<const sim::MatrixOrbitalEmulator&>(*after).Outputs();
+            EXPECT_TRUE(outputs.count(1) && outputs.at(1) && outputs.count(3) && outputs.at(3));
+            EXPECT_FALSE(outputs.count(2) && outputs.at(2));
+        }
+        // lcdproc's screen, once the test's own steps aside.
+        client.Send("screen_set s -priority hidden\n");
+        EXPECT_TRUE(program.WaitFor([&] { return shows(*after, "CPU"); })) << program.SoFar().err;
+
+        const std::string err = program.SoFar().err;
+        const auto count = [&](const std::string& text) {
+            size_t n = 0;
+            for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("lumora: lost the display ("), 1u) << err;
+        EXPECT_NE(err.find("); trying again every 2 s\n"), std::string::npos) << err;
+        EXPECT_EQ(count("lumora: the display is back\n"), 1u) << err;
+        const ProgramRun run = program.Stop(SIGTERM);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
+// Stopped while its display is away, the server ends as a person asks, with
+// status 0.
+TEST(ServeReplug, AStopWhileTheDisplayIsAwayEndsWithStatus0)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
         Pty pty;
         ServingProgram program(
             {"--driver", "heron", "--model", "LK204", "--port", pty.Name(), "serve", "--listen", "127.0.0.1:0"}, &pty);
         ASSERT_NE(program.Port(), 0) << program.SoFar().err;
-        ClientSocket client(program.Port());
-        if (busy) {
-            SayUntil(program, client, "hello\nscreen_add s\nwidget_add s w scroller\n", "listen s");
-            client.Send("widget_set s w 1 1 20 1 m 1 {Going, going, gone}\n");
-        }
-        // Once the server's screen (or the client's) has reached the line.
         ASSERT_TRUE(program.WaitFor([&] { return program.Collected().wire.size() > 40; }));
         pty.HangUp();
-        const ProgramRun run = program.Finish();
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("lumora: lost the display: port " + pty.Name()), std::string::npos) << run.err;
+        ASSERT_TRUE(program.WaitFor([&] { return program.SoFar().err.find("lost the display") != std::string::npos; }));
+        const ProgramRun run = program.Stop(signal);
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }

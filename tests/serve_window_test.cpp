@@ -72,7 +72,8 @@ TEST(ServeWindow, DrawsInTheWindowAndEndsWhenItIsClosed)
         textPixels = Picture::Of(window).Count(kText, Picture::Of(window).Whole());
         return true;
     });
-    const int status = server::Serve(*open.device, connections, server::ServeSettings{}, person, stderr);
+    server::StopRequests stop;
+    const int status = server::Serve(*open.device, connections, server::ServeSettings{}, person, stop, stderr);
     EXPECT_EQ(status, 0);
     EXPECT_GT(textPixels, 0) << "the server's own screen was not drawn";
     EXPECT_FALSE(open.device->IsOpen());
@@ -113,7 +114,8 @@ TEST(ServeWindow, ShowsTheScreensFileWithTheMachinesValues)
             shown.assign(reinterpret_cast<const char*>(screen), static_cast<size_t>(device->GetWidth() * 2));
         return shown.find("from cmd") != std::string::npos || ticks == 3000;
     });
-    const int status = server::Serve(*device, connections, settings, person, stderr);
+    server::StopRequests stop;
+    const int status = server::Serve(*device, connections, settings, person, stop, stderr);
     std::remove(path.c_str());
     EXPECT_EQ(status, 0);
     const std::string host = std::string(name).substr(0, 20);

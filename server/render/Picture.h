@@ -41,6 +41,7 @@ struct Picture {
     std::array<bool, kCustomCharCount> inUse{};
 
     unsigned char At(int column, int row) const { return cells[static_cast<size_t>(row * width + column)]; }
+    bool operator==(const Picture&) const = default;
 };
 
 }  // namespace lumora::server

@@ -79,6 +79,41 @@ void Pty::HangUp()
     holder_ = master_ = -1;
 }
 
+namespace {
+const std::string kDevLinks = "/dev/lumora-test-links";
+}  // namespace
+
+DevLink::DevLink(const std::string& name)
+{
+    folder_ = kDevLinks + "/" + std::to_string(getpid());
+    std::error_code error;
+    // Another run may remove the shared parent just as this one makes it.
+    for (int attempt = 0; attempt < 5 && !std::filesystem::is_directory(folder_); ++attempt)
+        std::filesystem::create_directories(folder_, error);
+    if (!std::filesystem::is_directory(folder_))
+        trouble_ = "cannot make " + folder_ + " (" + error.message() + "): these tests need to write under /dev";
+    path_ = folder_ + "/" + name;
+}
+
+DevLink::~DevLink()
+{
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    std::filesystem::remove(folder_, ignored);    // fails while another test's link is in it
+    std::filesystem::remove(kDevLinks, ignored);  // fails while another run's folder is in it
+}
+
+void DevLink::PointAt(const Pty& pty)
+{
+    const std::string next = path_ + ".next";
+    std::error_code ignored;
+    std::filesystem::remove(next, ignored);  // left by a run that ended half-way
+    std::filesystem::create_symlink("../../" + pty.Name(), next);
+    std::filesystem::rename(next, path_);
+}
+
+void DevLink::Remove() { std::filesystem::remove(path_); }
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -43,6 +43,32 @@ private:
     std::string name_;
 };
 
+// A link under /dev to a pty, as udev makes /dev/serial/by-id for a USB
+// adapter: the name a person gives the program, which stays while the device
+// behind it changes. Made in a folder of the test's own, removed with it (and
+// the folders' parent once no other run of the suite uses it).
+class DevLink {
+public:
+    explicit DevLink(const std::string& name);
+    ~DevLink();
+    DevLink(const DevLink&) = delete;
+    DevLink& operator=(const DevLink&) = delete;
+
+    // Empty when the link can be made; else why not (a test then skips).
+    const std::string& Trouble() const { return trouble_; }
+    const std::string& Path() const { return path_; }
+    // The adapter is (again) the pty's device: the link, relative as udev
+    // makes it (../../pts/N), points at it; replaced in one step.
+    void PointAt(const Pty& pty);
+    // The adapter is unplugged: udev removes its link.
+    void Remove();
+
+private:
+    std::string folder_;
+    std::string path_;
+    std::string trouble_;
+};
+
 struct ProgramRun {
     int status = -1;  // the exit status; -1 when a signal ended it
     std::string out;
@@ -64,6 +90,9 @@ public:
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
+    // What the program sends is collected from another pty from now on (the
+    // display plugged in again as another device), added to what came so far.
+    void UsePty(Pty* pty) { pty_ = pty; }
     // Whether it still runs (once ended, its status is kept).
     bool Running();
     // Collects the line for a while: until it has been quiet for ms, or

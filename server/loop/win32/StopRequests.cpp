@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include "loop/StopState.h"
 
 namespace lumora::server {
 
@@ -10,29 +10,32 @@ namespace {
 
 // The console ends the process as soon as the handler returns from a close,
 // logoff or shutdown event, and at the latest after 5 s: the handler waits
-// for the loop to finish the display (closing sequence, settings) first.
+// for the program to finish with the display (closing sequence, settings)
+// first.
 constexpr DWORD kCloseGraceMs = 4500;
 
-std::atomic<bool> requested{false};
+// As a shell would report the signal: Ctrl+C or Ctrl+Break an interrupt,
+// the console closing or the session ending a termination.
+constexpr int kInterrupt = 2;
+constexpr int kTerminate = 15;
+
 HANDLE finished = nullptr;
-std::function<void()> wakeLoop;
 
 // Called on a thread of the console's own.
 BOOL WINAPI Request(DWORD event)
 {
-    requested = true;
-    if (wakeLoop) wakeLoop();
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
-        WaitForSingleObject(finished, kCloseGraceMs);
+    const bool ending = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+    stop::requested = ending ? kTerminate : kInterrupt;
+    stop::WakeLoop();
+    if (ending) WaitForSingleObject(finished, kCloseGraceMs);
     return TRUE;
 }
 
 }  // namespace
 
-StopRequests::StopRequests(std::function<void()> wake)
+StopRequests::StopRequests()
 {
-    requested = false;
-    wakeLoop = std::move(wake);
+    stop::requested = 0;
     if (finished == nullptr)
         finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     else
@@ -42,11 +45,9 @@ StopRequests::StopRequests(std::function<void()> wake)
 
 StopRequests::~StopRequests()
 {
+    stop::ForgetLoop();
     SetEvent(finished);
     SetConsoleCtrlHandler(Request, FALSE);
-    wakeLoop = nullptr;
 }
-
-bool StopRequests::Requested() const { return requested; }
 
 }  // namespace lumora::server
