@@ -18,6 +18,8 @@ FUZZ_SECONDS ?= 300
 # bench/screens-bytes.sh shows the screens file's System screen.
 SERVE_SECONDS ?= 30
 SCREENS_SECONDS ?= 60
+# How long bench/serve-replies.sh times a client's answers on each slow display.
+REPLIES_SECONDS ?= 20
 
 .PHONY: all deps deps-windows deps-checks deps-clients build windows windows-x64 windows-x86 test test-linux \
 	test-asan test-valgrind test-fuzz test-windows fuzz fuzz-build demo demo-window demo-serve-window \
@@ -136,6 +138,7 @@ bench: build deps-clients
 	@build/linux/bin/server_bench
 	@bench/serve-bytes.sh build/linux/bin $(SERVE_SECONDS)
 	@bench/screens-bytes.sh build/linux/bin $(SCREENS_SECONDS)
+	@bench/serve-replies.sh build/linux/bin $(REPLIES_SECONDS)
 
 clean:
 	rm -rf build
