@@ -136,7 +136,7 @@ int RunProgram(const Options& options, std::FILE* out, std::FILE* err)
     // The server draws every cell of the display: a marquee the actions
     // started would go on moving over its screens.
     if (status == 0 && serves && LeavesMarqueeRunning(options.actions)) display.Device().StopMarquee();
-    if (status == 0 && serves && display.Device().IsOpen())
+    if (status == 0 && serves && display.Device().IsOpen() && !stop.Requested())
         status = ServeClients(display, options, connections, screensPath, std::move(screens), stop, out, err);
     return display.Finish(status);
 }

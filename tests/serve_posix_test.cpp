@@ -392,6 +392,67 @@ TEST(ServeStop, SigtermAndSigintCloseTheDisplayAndSaveTheSettings)
     }
 }
 
+// Whether process pid has path open.
+bool HasOpen(pid_t pid, const std::string& path)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
+    return false;
+}
+
+// A person's stop before the server serves: during kestrel's opening (it
+// waits 1.5 s for its module once the port is open) the opening finishes and
+// the server never starts; during the actions before it (a wait) the rest is
+// skipped, with the status a shell gives a run the signal cut short. Either
+// way the display is closed with its own sequence and the settings saved.
+TEST(ServeStop, AStopBeforeServingClosesTheDisplayInOrder)
+{
+    const struct {
+        std::string name;
+        std::vector<std::string> args;  // "PTY" stands for the pty's name
+        int signal;
+        int status;
+        std::string closing;  // what the display gets last
+        bool saves;           // whether the driver has settings to save (heron's keypad's)
+    } cases[] = {
+        // The opening's last byte is its clear; kestrel sends nothing to close.
+        {"kestrel opening",
+         {"--driver", "kestrel", "--model", "634SG", "--port", "PTY", "serve", "--listen", "127.0.0.1:0"}, SIGINT, 0,
+         "0C", false},
+        {"heron waiting, Ctrl+C",
+         {"--driver", "heron", "--model", "LK204", "--port", "PTY", "write", "0", "0", "Hi", "wait", "20000", "serve"},
+         SIGINT, 130, kClosingHeron, true},
+        {"heron waiting, SIGTERM",
+         {"--driver", "heron", "--model", "LK204", "--port", "PTY", "write", "0", "0", "Hi", "wait", "20000"},
+         SIGTERM, 143, kClosingHeron, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string profile = "stop-early-" + std::to_string(&c - cases);
+        std::filesystem::remove(ProfilePath(profile));
+        Pty pty;
+        std::vector<std::string> args = {"--profile", profile};
+        for (const std::string& word : c.args) args.push_back(word == "PTY" ? pty.Name() : word);
+        BackgroundProgram program(args, &pty);
+        if (c.status == 0)  // once the port is open, and so the opening under way
+            ASSERT_TRUE(program.WaitFor([&] { return HasOpen(program.Pid(), "/dev/" + pty.Name()); }));
+        else
+            ASSERT_TRUE(
+                program.WaitFor([&] { return Hex(program.Collected().wire).find("48 69") != std::string::npos; }));
+        program.Signal(c.signal);
+        const ProgramRun run = program.Finish();
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.find("serving"), std::string::npos) << run.out;
+        const std::string wire = Hex(run.wire);
+        EXPECT_EQ(wire.substr(wire.size() - std::min(wire.size(), c.closing.size())), c.closing) << wire;
+        if (c.saves)
+            EXPECT_NE(ReadFile(ProfilePath(profile)).find("DebounceTime = 52"), std::string::npos)
+                << "the settings were not saved";
+    }
+}
+
 // An address the server cannot have is refused before the display is opened.
 TEST(ServeStop, AnAddressThatCannotBeHadIsSaidInOneLineAndNothingIsSent)
 {

@@ -93,6 +93,7 @@ public:
     // What the program sends is collected from another pty from now on (the
     // display plugged in again as another device), added to what came so far.
     void UsePty(Pty* pty) { pty_ = pty; }
+    pid_t Pid() const { return pid_; }
     // Whether it still runs (once ended, its status is kept).
     bool Running();
     // Collects the line for a while: until it has been quiet for ms, or
