@@ -29,13 +29,21 @@ exec 4<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to $address"
 ask() { printf '%s\n' "$1" >&4; IFS= read -r -t 20 reply <&4 || fail "no answer to '$1'"; reply=${reply%$'\r'}; }
 ask "hello"
 # A bar of 52 pixels: 10 whole cells and a custom character of 2 columns.
-for command in "screen_add s" "widget_add s w string" "widget_set s w 1 1 {Before}" "widget_add s b hbar" \
-               "widget_set s b 1 2 52" "output 1"; do
-  ask "$command"
-  [ "$reply" = "success" ] || fail "$command: '$reply'"
+# Each command is answered in turn; the screen's "listen s" comes with the
+# next frame, among the answers or after them.
+commands=("screen_add s" "widget_add s w string" "widget_set s w 1 1 {Before}" "widget_add s b hbar"
+          "widget_set s b 1 2 52" "output 1")
+printf '%s\n' "${commands[@]}" >&4
+answers=0 listening=""
+while [ $answers -lt ${#commands[@]} ] || [ -z "$listening" ]; do
+  IFS= read -r -t 20 reply <&4 || fail "no answer after $answers of ${#commands[@]} commands"
+  reply=${reply%$'\r'}
+  case "$reply" in
+    success) answers=$((answers + 1)) ;;
+    "listen s") listening=yes ;;
+    *) fail "${commands[$answers]}: '$reply'" ;;
+  esac
 done
-IFS= read -r -t 20 reply <&4 || fail "the screen was never shown"
-[ "${reply%$'\r'}" = "listen s" ] || fail "expected 'listen s', got '$reply'"
 # shows HEX SECONDS: waits until the wire holds HEX.
 shows() { for _ in $(seq $(($2 * 10))); do wire_hex | grep -q "$1" && return 0; sleep 0.1; done; return 1; }
 # The client's screen: its text, and the bar (custom character 0 filled for
