@@ -447,9 +447,10 @@ TEST(ServeStop, AStopBeforeServingClosesTheDisplayInOrder)
         EXPECT_EQ(run.out.find("serving"), std::string::npos) << run.out;
         const std::string wire = Hex(run.wire);
         EXPECT_EQ(wire.substr(wire.size() - std::min(wire.size(), c.closing.size())), c.closing) << wire;
-        if (c.saves)
+        if (c.saves) {
             EXPECT_NE(ReadFile(ProfilePath(profile)).find("DebounceTime = 52"), std::string::npos)
                 << "the settings were not saved";
+        }
     }
 }
 
