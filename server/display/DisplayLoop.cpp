@@ -1,6 +1,7 @@
 #include "display/DisplayLoop.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "lumora/Host.h"
@@ -50,8 +51,21 @@ void DisplayLoop::Stop()
 
 DisplayLoop::End DisplayLoop::Run()
 {
-    StartInput();
     End end = End::Stopped;
+    try {
+        end = Keep();
+    } catch (const std::bad_alloc&) {
+        end = End::OutOfMemory;
+    }
+    device_.StopInput();
+    device_.Close();
+    settings_.Restore();
+    return end;
+}
+
+DisplayLoop::End DisplayLoop::Keep()
+{
+    StartInput();
     while (!stop_) {
         int64_t now = DisplayDevice::MonotonicMs();
         TakeNewFrame();
@@ -68,8 +82,7 @@ DisplayLoop::End DisplayLoop::Run()
             if (const char* failure = device_.GetPortFailure()) {
                 Lose(failure, now);
             } else if (!device_.IsOpen()) {
-                end = End::WindowClosed;  // a person closed the display's window
-                break;
+                return End::WindowClosed;  // a person closed the display's window
             } else if (refused) {
                 const std::string why = device_.GetLastError();
                 Lose(why.empty() ? "the display refused a write" : why, now);
@@ -77,10 +90,7 @@ DisplayLoop::End DisplayLoop::Run()
         }
         doorbell_.Wait(lost_ ? -1 : device_.GetInputDescriptor(), SleepMs(DisplayDevice::MonotonicMs()));
     }
-    device_.StopInput();
-    device_.Close();
-    settings_.Restore();
-    return end;
+    return End::Stopped;
 }
 
 void DisplayLoop::TakeNewFrame()

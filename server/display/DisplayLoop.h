@@ -75,10 +75,10 @@ public:
     void Stop();
 
     // ---- The display's thread
-    enum class End { Stopped, WindowClosed };
-    // Keeps the open display until Stop, or until a person closes the
-    // display's window. The display is closed when it returns, and its
-    // brightness is the person's again.
+    enum class End { Stopped, WindowClosed, OutOfMemory };
+    // Keeps the open display until Stop, until a person closes the display's
+    // window, or until memory runs out. The display is closed when it
+    // returns, and its brightness is the person's again.
     End Run();
 
 private:
@@ -86,6 +86,7 @@ private:
     static constexpr int64_t kLongestSleepMs = 1000;
     static constexpr size_t kMostKeys = 256;  // the oldest go when nobody takes them
 
+    End Keep();
     void TakeNewFrame();
     // Brings the display to the frame; false when it refused.
     bool ShowFrame();

@@ -174,11 +174,12 @@ int Serve(DisplayDevice& device, Connections& connections, const ServeSettings& 
         return 1;
     }
     upkeep.Serving();
-    display.Run();
+    const bool outOfMemory = display.Run() == DisplayLoop::End::OutOfMemory;
     stop.OnRequest(nullptr);
     side->End();
     thread.join();
     side.reset();
+    if (outOfMemory && failure.empty()) failure = "out of memory";
     if (failure.empty()) return 0;
     std::fprintf(err, "lumora: the server failed: %s\n", failure.c_str());
     return 1;
