@@ -138,6 +138,12 @@ public:
     std::optional<std::string> WaitLine(int ms = kPatienceMs);
     bool Closed() const { return closed_; }
     size_t BytesReceived() const { return total_; }
+    // What came after the last whole line.
+    std::string_view Unfinished() const
+    {
+        const size_t end = received_.rfind('\n');
+        return std::string_view(received_).substr(end == std::string::npos ? 0 : end + 1);
+    }
     // Closes the connection: in order, or reset (the client killed, its
     // machine gone) so that the server's next read or write fails.
     void Close();
