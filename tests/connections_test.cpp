@@ -16,7 +16,7 @@
 #include "net/Connections.h"
 #include "Server.h"
 #include "support/Allocations.h"
-#include "support/PosixSupport.h"
+#include "support/ClientSocket.h"
 
 namespace lumora::test {
 namespace {
@@ -129,6 +129,22 @@ TEST(Listening, OnIPv4AndIPv6AddressesAndNames)
     }
 }
 
+// The port is the server's alone while it listens: a second server on it is
+// refused, naming the address, and so is any other socket, even one that
+// asks to reuse the address (on Windows SO_REUSEADDR would let a socket take
+// the port's connections from a listener that did not bind exclusively).
+TEST_F(ServedClients, NoOtherSocketCanBindThePort)
+{
+    server::Connections second;
+    std::string error;
+    EXPECT_FALSE(second.Listen("127.0.0.1", port, error));
+    const std::string where = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": ";
+    EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    for (const bool reuseAddress : {false, true}) EXPECT_FALSE(CanBindPort(port, reuseAddress)) << reuseAddress;
+    // The server still serves.
+    ExpectAnswers(*Greeted(), "noop\n", {"success"});
+}
+
 TEST_F(ServedClients, SixtyFourAtOnceAndTheNextIsToldToComeBackLater)
 {
     std::vector<std::unique_ptr<ClientSocket>> clients;
@@ -188,7 +204,8 @@ TEST_F(ServedClients, AClientWhoseAnswersPassTheLimitGetsThemAllAsItReads)
     // 20,000 lines, every other one answered with its own number (360 KB in all).
     cases[0].what = "20000 lines";
     for (int i = 0; i < 20000; ++i) {
-        const std::string word = "x" + std::to_string(i);
+        std::string word = "x";
+        word += std::to_string(i);
         cases[0].requests += i % 2 == 0 ? "noop\n" : word + "\n";
         cases[0].answers.push_back(i % 2 == 0 ? "success" : "huh? unknown command \"" + word + "\"");
     }

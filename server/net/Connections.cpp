@@ -62,6 +62,10 @@ auto OnHeap(Handler&& handler)
     return asio::bind_allocator(HeapAllocator<void>(), std::forward<Handler>(handler));
 }
 
+#if defined(_WIN32)
+using ExclusiveAddressUse = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+#endif
+
 constexpr std::string_view kLineTooLong = "huh? line too long (over 8192 bytes); dropped";
 constexpr std::string_view kTooManyClients = "huh? too many clients (64 at once); try again later\n";
 }  // namespace
@@ -403,10 +407,14 @@ bool Connections::Listen(const std::string& host, int port, std::string& error)
         asio::error_code ignored;
         acceptor.close(ignored);
         acceptor.open(entry.endpoint().protocol(), failure);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+        // No other program may bind the port while the server holds it and
+        // so take its clients' connections (as SO_REUSEADDR would let one
+        // on Windows, which is why that option is never set here).
+        if (!failure) acceptor.set_option(ExclusiveAddressUse(true), failure);
+#else
         // A server started again at once may take its port back from
-        // connections that are still closing. (On Windows the same option
-        // would let two servers share the port.)
+        // connections that are still closing.
         if (!failure) acceptor.set_option(tcp::acceptor::reuse_address(true), failure);
 #endif
         if (!failure) acceptor.bind(entry.endpoint(), failure);
