@@ -136,6 +136,7 @@ bench: build deps-clients
 	@build/linux/bin/kestrel_bench
 	@build/linux/bin/finch_bench
 	@build/linux/bin/server_bench
+	@build/linux/bin/connections_bench
 	@bench/serve-bytes.sh build/linux/bin $(SERVE_SECONDS)
 	@bench/screens-bytes.sh build/linux/bin $(SCREENS_SECONDS)
 	@bench/serve-replies.sh build/linux/bin $(REPLIES_SECONDS)

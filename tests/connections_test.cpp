@@ -8,17 +8,27 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/Connections.h"
 #include "Server.h"
-#include "support/PosixSupport.h"
+#include "support/Allocations.h"
+#include "support/ClientSocket.h"
 
 namespace lumora::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a client over its limit may take nothing before it is dropped,
+// shortened for the tests.
+constexpr auto kStall = std::chrono::milliseconds(1500);
+// What a read takes in at most beyond the line it ends: the answers of one
+// line, a few bytes each, are far below this.
+constexpr size_t kReadSlack = 4 * server::kMaxLineBytes;
 
 class ServedClients : public testing::Test {
 protected:
@@ -74,7 +84,7 @@ protected:
     }
 
     server::DisplayInfo display{20, 4, "a test display", 0};
-    server::Connections connections;
+    server::Connections connections{kStall};
     server::Server server{display, connections};
     int port = 0;
 };
@@ -117,6 +127,22 @@ TEST(Listening, OnIPv4AndIPv6AddressesAndNames)
         EXPECT_EQ(greeting.value_or("(none)").rfind("connect LCDproc", 0), 0u);
         connections.Attach(nullptr);
     }
+}
+
+// The port is the server's alone while it listens: a second server on it is
+// refused, naming the address, and so is any other socket, even one that
+// asks to reuse the address (on Windows SO_REUSEADDR would let a socket take
+// the port's connections from a listener that did not bind exclusively).
+TEST_F(ServedClients, NoOtherSocketCanBindThePort)
+{
+    server::Connections second;
+    std::string error;
+    EXPECT_FALSE(second.Listen("127.0.0.1", port, error));
+    const std::string where = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": ";
+    EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    for (const bool reuseAddress : {false, true}) EXPECT_FALSE(CanBindPort(port, reuseAddress)) << reuseAddress;
+    // The server still serves.
+    ExpectAnswers(*Greeted(), "noop\n", {"success"});
 }
 
 TEST_F(ServedClients, SixtyFourAtOnceAndTheNextIsToldToComeBackLater)
@@ -163,30 +189,109 @@ TEST_F(ServedClients, ConnectionsThatNeverSayHelloAreClosedAfterTenSeconds)
     Greeted();
 }
 
-// Unread replies pile up at the server up to 64 KiB; a client that leaves
-// more unread is dropped, while the others are served all along.
-TEST_F(ServedClients, AClientThatNeverReadsIsDroppedPastItsLimitAndTheOthersAreServed)
+// A client that reads slowly but steadily while more than 64 KiB of answers
+// wait for it (thousands of lines sent without waiting, or one line with an
+// answer per word) gets every answer, in order, and stays: its lines wait
+// while its answers drain.
+TEST_F(ServedClients, AClientWhoseAnswersPassTheLimitGetsThemAllAsItReads)
+{
+    struct Case {
+        const char* what;
+        std::string requests;
+        std::vector<std::string> answers;
+    };
+    std::vector<Case> cases(2);
+    // 20,000 lines, every other one answered with its own number (360 KB in all).
+    cases[0].what = "20000 lines";
+    for (int i = 0; i < 20000; ++i) {
+        std::string word = "x";
+        word += std::to_string(i);
+        cases[0].requests += i % 2 == 0 ? "noop\n" : word + "\n";
+        cases[0].answers.push_back(i % 2 == 0 ? "success" : "huh? unknown command \"" + word + "\"");
+    }
+    // One line of 8 KiB: key_del answers each of its 4091 keys (168 KB).
+    cases[1].what = "one key_del of 8 KiB";
+    std::string keyDel = "key_del s";
+    cases[1].answers.push_back("success");
+    while (keyDel.size() + 2 <= server::kMaxLineBytes) {
+        keyDel += " x";
+        cases[1].answers.push_back("huh? screen \"s\" has not reserved key \"x\"");
+    }
+    cases[1].requests = "screen_add s\n" + keyDel + "\nnoop\n";
+    cases[1].answers.push_back("success");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto client = Greeted(4096);
+        size_t answerBytes = 0;
+        for (const std::string& answer : c.answers) answerBytes += answer.size() + 1;
+        ASSERT_GT(answerBytes, 2 * server::kMaxUnreadBytes);
+        size_t sent = 0;
+        size_t answered = 0;
+        // The client sends what its socket takes, and takes what has come,
+        // a little at a time.
+        ASSERT_TRUE(ServeUntil([&] {
+            sent += client->Send(std::string_view(c.requests).substr(sent));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            client->Receive();
+            while (const std::optional<std::string> line = client->NextLine()) {
+                if (answered == c.answers.size() || *line != c.answers[answered]) {
+                    ADD_FAILURE() << "answer " << answered << ": " << *line;
+                    return true;
+                }
+                ++answered;
+            }
+            return answered == c.answers.size() || client->Closed();
+        }));
+        EXPECT_EQ(answered, c.answers.size()) << "closed after " << answered << " answers";
+        EXPECT_FALSE(client->Closed());
+        ExpectAnswers(*client, "noop\n", {"success"});
+        client->Send("bye\n");
+        ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == 0; }));
+    }
+}
+
+// A client that never reads: once more than 64 KiB of answers wait for it,
+// its lines are no longer read (its sends stop going through) and what waits
+// for it stays bounded; another client is served all along; and once its
+// answers have not moved for the stall limit, it is disconnected.
+TEST_F(ServedClients, AClientThatNeverReadsIsHeldBackThenDroppedAndTheOthersAreServed)
 {
     auto reader = Greeted();
     // The flooder's kernel takes in little: what it does not read stays at the server.
     auto flooder = Greeted(4096);
+    const ResourceUse before = MeasureResources();
     std::string burst;
-    for (int i = 0; i < 512; ++i) burst += "noop\n";
+    for (int i = 0; i < 20000; ++i) burst += "noop\n";
+    const auto start = Clock::now();
     size_t sent = 0;
+    int refusedRounds = 0;  // rounds in a row in which its socket took nothing
+    ASSERT_TRUE(ServeUntil([&] {
+        const size_t taken = flooder->Send(burst);
+        sent += taken;
+        refusedRounds = taken == 0 ? refusedRounds + 1 : 0;
+        return refusedRounds == 20;
+    })) << "the server kept reading a client that never reads, "
+        << sent << " bytes of requests";
+    // Its answers wait at the server, and it is still connected.
+    EXPECT_GT(sent / 5 * 8, server::kMaxUnreadBytes);
+    EXPECT_EQ(connections.ClientCount(), 2u);
+    // At most 64 KiB of answers and a line's wait for it, in two buffers
+    // that may each have grown to twice that.
+    EXPECT_LT(MeasureResources().heapBytes - before.heapBytes, 4 * (server::kMaxUnreadBytes + kReadSlack));
+
+    // The other client is answered while the flooder is held, until it goes.
     int readerAnswers = 0;
     ASSERT_TRUE(ServeUntil([&] {
-        if (server.ClientCount() < 2) return true;
-        sent += flooder->Send(burst);
-        // The other client asks too, and is answered.
+        if (connections.ClientCount() < 2) return true;
         reader->Send("noop\n");
-        if (NextLine(*reader) == "success") ++readerAnswers;
+        EXPECT_EQ(NextLine(*reader).value_or("(closed)"), "success");
+        ++readerAnswers;
         return false;
-    })) << "the flooder was never dropped after "
-        << sent / 5 << " requests";
-    // Each noop is answered "success\n": it was dropped only past 64 KiB of replies.
-    EXPECT_GT(sent / 5 * 8, server::kMaxUnreadBytes);
-    EXPECT_GT(readerAnswers, 0);
-    EXPECT_EQ(connections.ClientCount(), 1u);
+    }));
+    EXPECT_GE(Clock::now() - start, kStall) << "dropped before its time";
+    EXPECT_GT(readerAnswers, 10);
+    EXPECT_EQ(server.ClientCount(), 1u);
     ExpectAnswers(*reader, "noop\n", {"success"});
     ServeUntil([&] { return !flooder->Receive(); });
     EXPECT_TRUE(flooder->Closed());
@@ -290,6 +395,74 @@ TEST_F(ServedClients, AClientKilledMidCommandLeavesNothingBehind)
         auto next = Greeted();
         ExpectAnswers(*next, "client_add_key -exclusively Up\nbye\n", {"success"});
         ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == 0; }));
+    }
+}
+
+// Memory runs out in the middle of a client's session: each allocation in
+// turn, from its connection's accept to its answers. Serve goes on; that
+// client is answered (maybe "huh? out of memory") or closed, with only whole
+// lines sent; the server forgets a client whose connection is gone; the
+// other client is served all along.
+TEST_F(ServedClients, WhenMemoryRunsOutOneClientIsDroppedAndTheRestAreServed)
+{
+    std::string manyAnswers;  // answers past the limit: its lines wait, then go on
+    for (int i = 0; i < 12000; ++i) manyAnswers += "noop\n";
+    const struct {
+        const char* what;
+        bool greeted;  // the client has said hello before memory runs out
+        std::string sent;
+        size_t answers;  // when nothing fails
+    } cases[] = {
+        {"connecting and saying hello", false, "hello\n", 1},
+        {"a screen and a widget", true,
+         "screen_add s\nwidget_add s w string\nwidget_set s w 1 1 {a text longer than 15}\n", 3},
+        {"a line too long", true, std::string(9000, 'x') + "\nnoop\n", 2},
+        {"answers past the limit", true, manyAnswers, 12000},
+    };
+    auto other = Greeted();
+    for (const auto& c : cases) {
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(std::string(c.what) + ", failing after " + std::to_string(allowed));
+            auto client = c.greeted ? Greeted(4096) : std::make_unique<ClientSocket>(port, 4096);
+            const size_t sent = client->Send(c.sent);
+            bool escaped = false;
+            test::FailAfter(allowed);
+            const auto until = Clock::now() + std::chrono::milliseconds(100);
+            while (!test::AllocationRefused() && Clock::now() < until) {
+                try {
+                    connections.Serve(1);
+                } catch (const std::bad_alloc&) {
+                    escaped = true;
+                    break;
+                }
+            }
+            const bool failed = test::AllocationRefused();
+            test::StopFailing();
+            ASSERT_FALSE(escaped) << "out of memory left Serve";
+
+            size_t answers = 0;
+            bool refused = false;
+            ASSERT_TRUE(ServeUntil([&] {
+                client->Send(std::string_view(c.sent).substr(sent));
+                client->Receive();
+                while (const std::optional<std::string> line = client->NextLine()) {
+                    ++answers;
+                    refused = refused || *line == "huh? out of memory";
+                }
+                return client->Closed() || answers == c.answers || refused;
+            })) << answers
+                << " answers";
+            EXPECT_EQ(client->Unfinished(), "") << "half a line";
+            if (!failed) {
+                EXPECT_EQ(answers, c.answers);
+                EXPECT_FALSE(client->Closed());
+            }
+            client.reset();
+            ASSERT_TRUE(ServeUntil([&] { return connections.ClientCount() == 1; }));
+            EXPECT_EQ(server.ClientCount(), 1u);
+            ExpectAnswers(*other, "noop\n", {"success"});
+            if (!failed) break;
+        }
     }
 }
 

@@ -4,10 +4,13 @@
 // Asio (standalone, header-only) does the sockets on Linux and Windows alike.
 #include <asio.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <map>
+#include <new>
+#include <string_view>
 
 namespace lumora::server {
 
@@ -59,6 +62,10 @@ auto OnHeap(Handler&& handler)
     return asio::bind_allocator(HeapAllocator<void>(), std::forward<Handler>(handler));
 }
 
+#if defined(_WIN32)
+using ExclusiveAddressUse = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+#endif
+
 constexpr std::string_view kLineTooLong = "huh? line too long (over 8192 bytes); dropped";
 constexpr std::string_view kTooManyClients = "huh? too many clients (64 at once); try again later\n";
 }  // namespace
@@ -66,6 +73,9 @@ constexpr std::string_view kTooManyClients = "huh? too many clients (64 at once)
 struct Connections::Impl {
     class Connection;
 
+    explicit Impl(std::chrono::milliseconds stall) : stallLimit(stall) {}
+
+    const std::chrono::milliseconds stallLimit;  // see kStallLimit
     asio::io_context io;
     // Serve waits its time out even with nothing to listen to.
     asio::executor_work_guard<asio::io_context::executor_type> idle = asio::make_work_guard(io);
@@ -73,12 +83,19 @@ struct Connections::Impl {
     asio::steady_timer acceptRetry{io};
     Server* server = nullptr;
     std::map<int, std::shared_ptr<Connection>> clients;
+    bool acceptPending = false;  // an accept, or the wait before trying again, is under way
     InputWatch input{io};
     bool changed = false;            // the server heard from a client during this Serve
     std::atomic<bool> woken{false};  // Wake was called
 
+    // Waits for the next client. When memory runs out for it, no accept is
+    // under way and Serve tries again.
     void Accept();
     void Admit(tcp::socket socket);
+    // The connections closed since the last time: the server forgets their
+    // clients. Done from Serve, since a connection may close while the server
+    // is at work, and with no memory to find.
+    void ForgetClosed();
     // The server's state changed: Serve returns, so that the loop can show it.
     void Changed()
     {
@@ -91,36 +108,29 @@ struct Connections::Impl {
         server->Line(id, line);
         Changed();
     }
-    // The connection is closed: the server forgets the client. Deferred to
-    // the loop, since a connection may close while the server is at work.
-    void Closed(int id)
-    {
-        asio::post(io, OnHeap([this, id] {
-                       clients.erase(id);
-                       if (server != nullptr) server->Disconnect(id);
-                       Changed();
-                   }));
-    }
 };
 
 // One client's socket: the lines it sends, one at a time to the server, and
-// the replies queued for it, written as fast as it reads them.
+// the replies queued for it, written as fast as it reads them. While more
+// than kMaxUnreadBytes of replies wait for it, its lines wait too: neither
+// its socket is read nor its lines handed on until its replies drain.
 class Connections::Impl::Connection : public std::enable_shared_from_this<Connection> {
 public:
+    using Clock = std::chrono::steady_clock;
+
     Connection(Impl& owner, tcp::socket socket, int id) : owner_(owner), socket_(std::move(socket)), id_(id) {}
 
     void Start() { Read(); }
 
+    // A reply line, queued whole or (out of memory: std::bad_alloc) not at all.
     void Queue(std::string_view line)
     {
         if (closed_ || closing_) return;
-        outbox_.append(line);
+        const size_t needed = outbox_.size() + line.size() + 1;
+        if (needed > outbox_.capacity()) outbox_.reserve(std::max(needed, 2 * outbox_.capacity()));
+        if (Unread() == 0) movedAt_ = Clock::now();  // its wait starts now
+        outbox_.append(line);                        // within the capacity reserved: nothing more can fail
         outbox_.push_back('\n');
-        if (outbox_.size() + sending_.size() > kMaxUnreadBytes) {
-            // The client does not read what it is sent: it is dropped.
-            Close();
-            return;
-        }
         Write();
     }
 
@@ -128,20 +138,24 @@ public:
     void Hangup()
     {
         closing_ = true;
-        closeBy_ = std::chrono::steady_clock::now() + kByeGrace;
+        closeBy_ = Clock::now() + kByeGrace;
         if (!writing_) Close();
     }
 
     // A client that said bye but does not read what is left for it is
     // closed after a grace period all the same, so that it gives up its place;
-    // so is one that has not said hello in time, once it has been told why.
-    void CloseIfOverdue(std::chrono::steady_clock::time_point now, bool greeted)
+    // so is one that has not said hello in time, once it has been told why,
+    // and one over its limit that has taken nothing of its replies for the
+    // stall limit.
+    void CloseIfOverdue(Clock::time_point now, bool greeted)
     {
         if (closing_ && now >= closeBy_) {
             Close();
         } else if (!closing_ && !greeted && now >= connected_ + kHelloWithin) {
             Queue(kNoHello);
             Hangup();
+        } else if (OverLimit() && now - movedAt_ >= owner_.stallLimit) {
+            Close();
         }
     }
 
@@ -152,33 +166,59 @@ public:
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
-        owner_.Closed(id_);
+        owner_.Changed();
     }
 
+    bool Closed() const { return closed_; }
+    int Id() const { return id_; }
+
 private:
+    // The replies queued and not yet taken by the socket.
+    size_t Unread() const { return sending_.size() - sent_ + outbox_.size(); }
+    bool OverLimit() const { return Unread() > kMaxUnreadBytes; }
+
     void Read()
     {
-        socket_.async_read_some(asio::buffer(buffer_),
-                                OnHeap([self = shared_from_this()](asio::error_code error, size_t n) {
-                                    if (self->closed_) return;
-                                    if (error) {
-                                        self->Close();  // gone, mid-line or not: nothing of it is kept
-                                        return;
-                                    }
-                                    self->Take(self->buffer_.data(), n);
-                                    if (!self->closed_ && !self->closing_) self->Read();
-                                }));
+        if (reading_ || closed_ || closing_) return;
+        try {
+            socket_.async_read_some(asio::buffer(buffer_),
+                                    OnHeap([self = shared_from_this()](asio::error_code error, size_t n) {
+                                        self->reading_ = false;
+                                        if (self->closed_) return;
+                                        if (error) {
+                                            self->Close();  // gone, mid-line or not: nothing of it is kept
+                                            return;
+                                        }
+                                        self->held_ = std::string_view(self->buffer_.data(), n);
+                                        self->Continue();
+                                    }));
+            reading_ = true;
+        } catch (const std::bad_alloc&) {
+            Close();  // no memory to wait for its lines: it is dropped
+        }
+    }
+
+    // Hands on the lines that arrived while the replies waiting for the
+    // client are within the limit; once all are handed on, reads more.
+    void Continue()
+    {
+        try {
+            Take();
+            if (held_.empty() && !OverLimit()) Read();
+        } catch (const std::bad_alloc&) {
+            Close();  // no memory for its line: it is dropped
+        }
     }
 
     // Splits what arrived into lines; a line that grows past the limit is
     // answered once and dropped up to its end.
-    void Take(const char* bytes, size_t count)
+    void Take()
     {
-        while (count > 0 && !closed_ && !closing_) {
-            const char* end = static_cast<const char*>(std::memchr(bytes, '\n', count));
-            const size_t take = end != nullptr ? static_cast<size_t>(end - bytes) : count;
+        while (!held_.empty() && !closed_ && !closing_ && !OverLimit()) {
+            const size_t end = held_.find('\n');
+            const size_t take = end != std::string_view::npos ? end : held_.size();
             if (!dropping_) {
-                partial_.append(bytes, take);
+                partial_.append(held_.data(), take);
                 // A CR that may come before the LF belongs to the line's end.
                 const bool endsInCR = !partial_.empty() && partial_.back() == '\r';
                 if (partial_.size() - (endsInCR ? 1 : 0) > kMaxLineBytes) {
@@ -187,9 +227,11 @@ private:
                     Queue(kLineTooLong);
                 }
             }
-            if (end == nullptr) return;
-            bytes += take + 1;
-            count -= take + 1;
+            if (end == std::string_view::npos) {
+                held_ = {};
+                return;
+            }
+            held_.remove_prefix(take + 1);
             if (dropping_) {
                 dropping_ = false;
                 continue;
@@ -200,58 +242,94 @@ private:
         }
     }
 
+    // Hands the socket what it has not taken yet of the replies being
+    // written, else the replies queued since.
     void Write()
     {
-        if (writing_ || outbox_.empty() || closed_) return;
-        sending_.swap(outbox_);
-        outbox_.clear();
-        writing_ = true;
-        asio::async_write(socket_, asio::buffer(sending_),
-                          OnHeap([self = shared_from_this()](asio::error_code error, size_t) {
-                              self->writing_ = false;
-                              self->sending_.clear();
-                              if (self->closed_) return;
-                              if (error) {
-                                  self->Close();
-                                  return;
-                              }
-                              if (!self->outbox_.empty())
-                                  self->Write();
-                              else if (self->closing_)
-                                  self->Close();
-                          }));
+        if (writing_ || closed_) return;
+        if (sent_ == sending_.size()) {
+            if (outbox_.empty()) return;
+            sending_.swap(outbox_);
+            outbox_.clear();
+            sent_ = 0;
+        }
+        try {
+            socket_.async_write_some(asio::buffer(sending_.data() + sent_, sending_.size() - sent_),
+                                     OnHeap([self = shared_from_this()](asio::error_code error, size_t n) {
+                                         self->writing_ = false;
+                                         if (self->closed_) return;
+                                         if (error) {
+                                             self->Close();
+                                             return;
+                                         }
+                                         self->Wrote(n);
+                                     }));
+            writing_ = true;
+        } catch (const std::bad_alloc&) {
+            Close();  // no memory to send its replies: it is dropped
+        }
+    }
+
+    void Wrote(size_t n)
+    {
+        if (n > 0) movedAt_ = Clock::now();
+        sent_ += n;
+        if (sent_ == sending_.size()) {
+            sending_.clear();
+            sent_ = 0;
+        }
+        Write();
+        if (!writing_ && closing_) {
+            Close();  // all its last replies went
+        } else if (!reading_ && !OverLimit()) {
+            Continue();  // it has read enough: its lines go on
+        }
     }
 
     Impl& owner_;
     tcp::socket socket_;
     int id_;
     std::array<char, kReadChunk> buffer_{};
+    std::string_view held_;  // what arrived in buffer_ and is not handed on yet
+    bool reading_ = false;   // a read is under way
     std::string partial_;    // the line arriving
     bool dropping_ = false;  // the rest of an over-long line is being dropped
     std::string outbox_;     // replies not yet handed to the socket
-    std::string sending_;    // replies being written
+    std::string sending_;    // replies being written: the socket has taken sent_ bytes of them
+    size_t sent_ = 0;
     bool writing_ = false;
+    Clock::time_point movedAt_;  // when the socket last took replies, or the first of them came
     bool closing_ = false;
-    std::chrono::steady_clock::time_point closeBy_;  // when closing_, the end of its grace
-    const std::chrono::steady_clock::time_point connected_ = std::chrono::steady_clock::now();
+    Clock::time_point closeBy_;  // when closing_, the end of its grace
+    const Clock::time_point connected_ = Clock::now();
     bool closed_ = false;
 };
 
 void Connections::Impl::Accept()
 {
-    acceptor.async_accept(OnHeap([this](asio::error_code error, tcp::socket socket) {
-        if (error == asio::error::operation_aborted) return;
-        if (error) {
-            // Out of descriptors, say: try again shortly rather than spin.
-            acceptRetry.expires_after(kAcceptRetry);
-            acceptRetry.async_wait(OnHeap([this](asio::error_code waitError) {
-                if (!waitError) Accept();
-            }));
-            return;
-        }
-        Admit(std::move(socket));
-        Accept();
-    }));
+    try {
+        acceptor.async_accept(OnHeap([this](asio::error_code error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted) return;
+            acceptPending = false;
+            if (error) {
+                // Out of descriptors, say: try again shortly rather than spin.
+                try {
+                    acceptRetry.expires_after(kAcceptRetry);
+                    acceptRetry.async_wait(OnHeap([this](asio::error_code waitError) {
+                        if (!waitError) Accept();
+                    }));
+                    acceptPending = true;
+                } catch (const std::bad_alloc&) {
+                }
+                return;
+            }
+            Admit(std::move(socket));
+            Accept();
+        }));
+        acceptPending = true;
+    } catch (const std::bad_alloc&) {
+        acceptPending = false;
+    }
 }
 
 void Connections::Impl::Admit(tcp::socket socket)
@@ -269,13 +347,39 @@ void Connections::Impl::Admit(tcp::socket socket)
     // What a client leaves unread waits here, where it is counted, rather
     // than in a large kernel buffer.
     socket.set_option(asio::socket_base::send_buffer_size(kSendBuffer), ignored);
-    auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
-    clients[id] = connection;
-    connection->Start();
+    try {
+        auto connection = std::make_shared<Connection>(*this, std::move(socket), id);
+        clients[id] = connection;
+        connection->Start();
+    } catch (const std::bad_alloc&) {
+        // No memory for the connection: it is closed (with its socket, or by
+        // ForgetClosed) and the server forgets its client.
+        const auto found = clients.find(id);
+        if (found != clients.end()) {
+            found->second->Close();
+            return;
+        }
+        socket.close(ignored);
+        server->Disconnect(id);
+    }
     Changed();
 }
 
-Connections::Connections() : impl_(std::make_unique<Impl>()) {}
+void Connections::Impl::ForgetClosed()
+{
+    for (auto it = clients.begin(); it != clients.end();) {
+        if (!it->second->Closed()) {
+            ++it;
+            continue;
+        }
+        const int id = it->first;
+        it = clients.erase(it);
+        if (server != nullptr) server->Disconnect(id);
+        changed = true;
+    }
+}
+
+Connections::Connections(std::chrono::milliseconds stallLimit) : impl_(std::make_unique<Impl>(stallLimit)) {}
 
 Connections::~Connections()
 {
@@ -283,6 +387,7 @@ Connections::~Connections()
     impl_->server = nullptr;
     asio::error_code ignored;
     impl_->acceptor.close(ignored);
+    impl_->io.restart();
     impl_->io.poll(ignored);  // lets the handlers see their sockets closed
 }
 
@@ -302,10 +407,14 @@ bool Connections::Listen(const std::string& host, int port, std::string& error)
         asio::error_code ignored;
         acceptor.close(ignored);
         acceptor.open(entry.endpoint().protocol(), failure);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+        // No other program may bind the port while the server holds it and
+        // so take its clients' connections (as SO_REUSEADDR would let one
+        // on Windows, which is why that option is never set here).
+        if (!failure) acceptor.set_option(ExclusiveAddressUse(true), failure);
+#else
         // A server started again at once may take its port back from
-        // connections that are still closing. (On Windows the same option
-        // would let two servers share the port.)
+        // connections that are still closing.
         if (!failure) acceptor.set_option(tcp::acceptor::reuse_address(true), failure);
 #endif
         if (!failure) acceptor.bind(entry.endpoint(), failure);
@@ -337,13 +446,26 @@ bool Connections::Serve(int ms)
     impl.changed = false;
     // A wake that came since the last Serve ends this one at once; one that
     // comes while it waits stops the wait.
+    if (impl.acceptor.is_open() && !impl.acceptPending) impl.Accept();
     if (!impl.woken.exchange(false)) {
-        impl.input.Arm([&impl] { impl.io.stop(); });
-        impl.io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+        try {
+            impl.input.Arm([&impl] { impl.io.stop(); });
+            impl.io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+        } catch (const std::bad_alloc&) {
+            // Memory ran out inside Asio, between the handlers (an accepted
+            // socket that could not be registered): that connection is lost,
+            // and with it the accept. Waiting for clients starts anew.
+            asio::error_code ignored;
+            impl.acceptor.cancel(ignored);
+            impl.acceptRetry.cancel();
+            impl.acceptPending = false;
+            if (impl.acceptor.is_open()) impl.Accept();
+        }
     }
     const auto now = std::chrono::steady_clock::now();
     for (auto& [id, connection] : impl.clients)
         connection->CloseIfOverdue(now, impl.server == nullptr || impl.server->Greeted(id));
+    impl.ForgetClosed();
     return impl.changed;
 }
 

@@ -4,13 +4,19 @@
 // back through the Sink and are sent as the client takes them.
 //
 // A client is held to a few rules so that none can stall the rest: a line of
-// more than 8 KiB is answered "huh? ..." and dropped; a client that leaves more
-// than 64 KiB of replies waiting for it to read is disconnected; at most 64
-// clients are served at once, and the next is told so with a "huh? ..." line
-// and closed; a connection that has not said hello within 10 s is told so and
-// closed.
+// more than 8 KiB is answered "huh? ..." and dropped. While more than 64 KiB
+// of replies wait for a client to read them, its socket is not read and its
+// lines wait: it is served again once its replies drain below that (the
+// answers of one line are queued whole, so at most 64 KiB and one line's
+// answers wait for a client). A client over that limit whose replies the
+// socket has taken nothing of for 30 s is disconnected, as one that never
+// reads. At most 64 clients are served at once, and the next is told so with
+// a "huh? ..." line and closed; a connection that has not said hello within
+// 10 s is told so and closed. When memory runs out for one connection, that
+// connection is closed (or not accepted) and the rest are served on.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -22,10 +28,13 @@ namespace lumora::server {
 constexpr size_t kMaxLineBytes = 8192;
 constexpr size_t kMaxUnreadBytes = 65536;
 constexpr size_t kMaxClients = 64;
+// How long a client over kMaxUnreadBytes may take nothing of its replies
+// before it is disconnected.
+constexpr std::chrono::milliseconds kStallLimit = std::chrono::seconds(30);
 
 class Connections final : public Sink {
 public:
-    Connections();
+    explicit Connections(std::chrono::milliseconds stallLimit = kStallLimit);
     ~Connections() override;
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;

@@ -43,13 +43,13 @@ public:
     void Arm(std::function<void()> readable)
     {
         if (descriptor_ < 0 || armed_) return;
-        armed_ = true;
         stream_.async_wait(asio::posix::stream_descriptor::wait_read,
                            [this, readable = std::move(readable)](asio::error_code error) {
                                if (error == asio::error::operation_aborted) return;
                                armed_ = false;
                                readable();
                            });
+        armed_ = true;  // not before: when memory runs out the wait is not armed, and the next Arm tries again
     }
 
 private:

@@ -1,12 +1,9 @@
 #include "PosixSupport.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -264,106 +261,6 @@ ProgramRun ServingProgram::Stop(int signal)
 {
     Signal(signal);
     return Finish();
-}
-
-ClientSocket::ClientSocket(int port, int receiveBuffer, const std::string& host)
-{
-    sockaddr_storage address{};
-    socklen_t size = 0;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(static_cast<uint16_t>(port));
-        size = sizeof *v4;
-    } else if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(static_cast<uint16_t>(port));
-        size = sizeof *v6;
-    } else {
-        ADD_FAILURE() << "not an address: " << host;
-        return;
-    }
-    const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
-        close(fd);
-        return;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fd_ = fd;
-}
-
-ClientSocket::~ClientSocket() { Close(); }
-
-size_t ClientSocket::Send(std::string_view text)
-{
-    size_t sent = 0;
-    while (fd_ >= 0 && sent < text.size()) {
-        const ssize_t n = send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
-    return sent;
-}
-
-bool ClientSocket::Receive()
-{
-    while (fd_ >= 0 && !closed_) {
-        char buffer[4096];
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            received_.append(buffer, static_cast<size_t>(n));
-            total_ += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
-        closed_ = true;  // the end of the stream, or a reset
-    }
-    return fd_ >= 0 && !closed_;
-}
-
-bool ClientSocket::Receive(int ms)
-{
-    if (fd_ >= 0 && !closed_) {
-        pollfd p{fd_, POLLIN, 0};
-        poll(&p, 1, ms);
-    }
-    return Receive();
-}
-
-std::optional<std::string> ClientSocket::NextLine()
-{
-    const size_t end = received_.find('\n');
-    if (end == std::string::npos) return std::nullopt;
-    std::string line = received_.substr(0, end);
-    received_.erase(0, end + 1);
-    return line;
-}
-
-std::optional<std::string> ClientSocket::WaitLine(int ms)
-{
-    const int64_t deadline = NowMs() + ms;
-    for (;;) {
-        if (auto line = NextLine()) return line;
-        const int64_t left = deadline - NowMs();
-        if (left <= 0 || !Receive(static_cast<int>(left))) return NextLine();
-    }
-}
-
-void ClientSocket::Close()
-{
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-}
-
-void ClientSocket::Reset()
-{
-    if (fd_ < 0) return;
-    const linger abort{1, 0};  // an immediate close sends a reset
-    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    Close();
 }
 
 void WriteLcdprocConfig(const std::string& path, const std::vector<std::string>& screens)

@@ -1,7 +1,7 @@
 // Test pieces that need a POSIX system: a pseudo-terminal pair standing in
 // for a serial line, runs of the program lumora (to their end, or in the
 // background while the test plays the display and the clients) with their
-// output and what they sent on such a line, and a client socket.
+// output and what they sent on such a line; and the client socket.
 #pragma once
 
 #include <sys/types.h>
@@ -12,13 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ClientSocket.h"
 #include "TestSupport.h"
 
 namespace lumora::test {
-
-// How long a test waits for something that should happen: long enough for
-// a loaded machine, or a run under valgrind, never to be mistaken for a fault.
-constexpr int kPatienceMs = 60000;
 
 // A pseudo-terminal pair: the host opens the slave by its name under /dev
 // ("pts/N") as it would a serial port; the test plays the display on the master.
@@ -140,44 +137,6 @@ public:
 
 private:
     int port_ = 0;
-};
-
-// A client's TCP connection to an address of this machine (IPv4 or IPv6),
-// non-blocking once made. A small receive buffer (in bytes; 0 for the
-// system's) makes a client whose unread replies pile up at the server rather
-// than in its own kernel buffer.
-class ClientSocket {
-public:
-    explicit ClientSocket(int port, int receiveBuffer = 0, const std::string& host = "127.0.0.1");
-    ~ClientSocket();
-    ClientSocket(const ClientSocket&) = delete;
-    ClientSocket& operator=(const ClientSocket&) = delete;
-
-    bool Connected() const { return fd_ >= 0; }
-    // Sends what the socket takes now, up to all of text; how much it took
-    // (less when it is full or the server is gone).
-    size_t Send(std::string_view text);
-    // Takes what has arrived, without waiting. False once the server has
-    // closed the connection (or reset it).
-    bool Receive();
-    // Waits up to ms for something to arrive, then takes it.
-    bool Receive(int ms);
-    // The next whole line received, without its line end.
-    std::optional<std::string> NextLine();
-    // Waits up to ms for a whole line.
-    std::optional<std::string> WaitLine(int ms = kPatienceMs);
-    bool Closed() const { return closed_; }
-    size_t BytesReceived() const { return total_; }
-    // Closes the connection: in order, or reset (the client killed, its
-    // machine gone) so that the server's next read or write fails.
-    void Close();
-    void Reset();
-
-private:
-    int fd_ = -1;
-    std::string received_;
-    size_t total_ = 0;
-    bool closed_ = false;
 };
 
 // A configuration for Debian's lcdproc client in which only the named

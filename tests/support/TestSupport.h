@@ -14,6 +14,10 @@
 
 namespace lumora::test {
 
+// How long a test waits for something that should happen: long enough for
+// a loaded machine, or a run under valgrind, never to be mistaken for a fault.
+constexpr int kPatienceMs = 60000;
+
 using Bytes = std::vector<unsigned char>;
 
 // A virtual serial port that records every WriteSerial call as one chunk and
