@@ -1,5 +1,4 @@
 #include "net/Connections.h"
-#include "net/InputWatch.h"
 
 // Asio (standalone, header-only) does the sockets on Linux and Windows alike.
 #include <asio.hpp>
@@ -84,7 +83,6 @@ struct Connections::Impl {
     Server* server = nullptr;
     std::map<int, std::shared_ptr<Connection>> clients;
     bool acceptPending = false;  // an accept, or the wait before trying again, is under way
-    InputWatch input{io};
     bool changed = false;            // the server heard from a client during this Serve
     std::atomic<bool> woken{false};  // Wake was called
 
@@ -449,7 +447,6 @@ bool Connections::Serve(int ms)
     if (impl.acceptor.is_open() && !impl.acceptPending) impl.Accept();
     if (!impl.woken.exchange(false)) {
         try {
-            impl.input.Arm([&impl] { impl.io.stop(); });
             impl.io.run_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
         } catch (const std::bad_alloc&) {
             // Memory ran out inside Asio, between the handlers (an accepted
@@ -475,7 +472,6 @@ void Connections::Wake()
     impl_->io.stop();
 }
 
-void Connections::WatchInput(int descriptor) { impl_->input.Watch(descriptor); }
 
 size_t Connections::ClientCount() const { return impl_->clients.size(); }
 

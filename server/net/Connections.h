@@ -51,16 +51,11 @@ public:
     // Serves the sockets for up to ms milliseconds: accepts clients, hands
     // their lines to the server, sends what it answers. Returns early, true,
     // once the server has heard from a client (a line, a client come or
-    // gone); returns early too when Wake is called or the watched input is
-    // readable.
+    // gone); returns early too when Wake is called.
     bool Serve(int ms);
     // Ends the Serve that waits now, or else the next one, at once. The one
     // call that another thread may make.
     void Wake();
-    // Serve also ends when this descriptor is readable (the display's port:
-    // a key was pressed); -1 watches nothing. Where descriptors cannot be
-    // waited on (Windows) nothing is watched.
-    void WatchInput(int descriptor);
     size_t ClientCount() const;
 
     // The Sink: a line for a client, and the end of its session.
