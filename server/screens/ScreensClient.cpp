@@ -28,12 +28,21 @@ std::string Quoted(std::string_view text)
     return quoted;
 }
 
-std::string ScreenId(size_t screen) { return "s" + std::to_string(screen + 1); }
+// A letter and a 1-based number: "s1", "c3".
+std::string Numbered(char letter, size_t index)
+{
+    std::string id(1, letter);
+    id += std::to_string(index + 1);
+    return id;
+}
+std::string ScreenId(size_t screen) { return Numbered('s', screen); }
 std::string WidgetId(size_t row, size_t piece)
 {
-    return "r" + std::to_string(row + 1) + "w" + std::to_string(piece + 1);
+    std::string id = Numbered('r', row);
+    id += Numbered('w', piece);
+    return id;
 }
-std::string CommandId(size_t command) { return "c" + std::to_string(command + 1); }
+std::string CommandId(size_t command) { return Numbered('c', command); }
 
 // A piece of a row as the widget that shows it: its type and its parameters
 // (coordinates 1-based).
