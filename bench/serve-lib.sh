@@ -2,8 +2,10 @@
 # serial line whose bytes collect in a file.
 
 # The server's CPU time from the scheduler's own count (nanoseconds on the
-# CPU), exact where the tick-sampled figures of /proc/PID/stat are not.
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+# CPU), exact where the tick-sampled figures of /proc/PID/stat are not: the
+# sum over its threads (the display's, the sockets', the commands' readers)
+# that run now.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum + 0 }'; }
 
 # open_line LINK WIRE: a pty at LINK whose bytes are appended to WIRE, as a
 # display's line; sets line_pid, and pty to the name lumora takes (pts/N).
@@ -13,4 +15,23 @@ open_line() {
   for _ in $(seq 100); do [ -e "$1" ] && break; sleep 0.05; done
   pty=$(readlink "$1")
   pty=${pty#/dev/}
+}
+
+# start_server OUT ENV... -- LUMORA-ARGS...: lumora serving on a free port of
+# this machine, its output in OUT, with the environment given; sets server to
+# its PID and address to where it serves, once it says so.
+start_server() {
+  local out=$1
+  shift
+  local env=()
+  while [ "$1" != -- ]; do env+=("$1"); shift; done
+  shift
+  env "${env[@]}" "$bin/lumora" "$@" serve --listen 127.0.0.1:0 >"$out" 2>&1 &
+  server=$!
+  address=""
+  for _ in $(seq 200); do
+    address=$(sed -n 's/^lumora: serving LCDproc clients on //p' "$out")
+    [ -n "$address" ] && break
+    sleep 0.05
+  done
 }

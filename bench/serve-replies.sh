@@ -26,14 +26,8 @@ run() {
     open_line "$work/tty" "$wire"
     args+=(--port "$pty")
   fi
-  DLPORTIO_TRACE=$wire "$bin/lumora" "${args[@]}" serve --listen 127.0.0.1:0 >"$out" 2>&1 &
-  local server=$!
-  local address=""
-  for _ in $(seq 200); do
-    address=$(sed -n 's/^lumora: serving LCDproc clients on //p' "$out")
-    [ -n "$address" ] && break
-    sleep 0.05
-  done
+  local server address
+  start_server "$out" DLPORTIO_TRACE="$wire" -- "${args[@]}"
   local port=${address##*:}
   exec 5<>"/dev/tcp/127.0.0.1/$port"
   cat <&5 >/dev/null &

@@ -17,6 +17,7 @@ DisplayLoop::DisplayLoop(DisplayDevice& device, DisplayTraits traits, DisplayUpk
                          std::function<void()> keysArrived, std::FILE* err)
     : device_(device),
       writer_(device, traits),
+      wholeFrames_(traits.wholeFrames),
       settings_(device),
       upkeep_(upkeep),
       keysArrived_(std::move(keysArrived)),
@@ -98,7 +99,7 @@ void DisplayLoop::TakeNewFrame()
     std::lock_guard<std::mutex> lock(mailboxMutex_);
     if (!mailboxFull_) return;
     mailboxFull_ = false;
-    if (haveFrame_ && mailbox_ == frame_) return;
+    if (haveFrame_ && mailbox_ == frame_ && !wholeFrames_) return;
     std::swap(frame_, mailbox_);
     haveFrame_ = true;
     shown_ = false;

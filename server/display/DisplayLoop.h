@@ -99,6 +99,7 @@ private:
 
     DisplayDevice& device_;
     DisplayWriter writer_;
+    bool wholeFrames_;  // every frame is written whole, the same ones too (a measure)
     DisplaySettings settings_;
     DisplayUpkeep& upkeep_;
     std::function<void()> keysArrived_;

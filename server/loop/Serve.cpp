@@ -125,7 +125,9 @@ private:
         const Picture& picture = renderer_.Draw(server_.Shown(), server_.State());
         const int outputs = server_.Outputs();
         const DisplayWish wish{server_.Backlight(), server_.Contrast(), server_.Brightness()};
-        if (posted_ && picture == last_.picture && outputs == last_.outputs && wish == last_.wish) return;
+        // (Measured against a server that keeps no copy, every frame goes.)
+        const bool same = picture == last_.picture && outputs == last_.outputs && wish == last_.wish;
+        if (posted_ && same && !settings_.traits.wholeFrames) return;
         last_ = {picture, outputs, wish};
         posted_ = true;
         display_.Post(last_);

@@ -41,6 +41,28 @@ wait_for_wire() {
 # The bytes that reached the display, as hexadecimal pairs.
 wire_hex() { od -An -tx1 -v "$dir/wire.bin" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
+# Starts lumora.exe serving a heron LK204 on COMn on a port of its choosing,
+# and connects to it on file descriptor 4 once it says where it serves; ask
+# then sends a line and reads its answer into reply. Calls fail (the sourcing
+# script's) when it cannot.
+#   serve_heron WRAPPER BIN-DIR COM-NUMBER    sets program, address and port
+serve_heron() {
+  "$1" "$2/lumora.exe" --driver heron --model LK204 --port "COM$3" \
+    serve --listen 127.0.0.1:0 >"$dir/out" 2>"$dir/err" &
+  program=$!
+  address=""
+  for _ in $(seq 600); do
+    address=$(tr -d '\r' <"$dir/out" | sed -n 's/^lumora: serving LCDproc clients on //p')
+    [ -n "$address" ] && break
+    kill -0 $program 2>/dev/null || fail "lumora.exe ended before it served"
+    sleep 0.1
+  done
+  [ -n "$address" ] || fail "lumora.exe did not say where it serves"
+  port=${address##*:}
+  exec 4<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to $address"
+}
+ask() { printf '%s\n' "$1" >&4; IFS= read -r -t 20 reply <&4 || fail "no answer to '$1'"; reply=${reply%$'\r'}; }
+
 # Ctrl+C, as the console sends it: SIGINT to the Windows process lumora.exe
 # on COMn; then the program (the wrapper's PID) must end with status 0 and the
 # heron's closing sequence must be the last thing on the line. Calls fail

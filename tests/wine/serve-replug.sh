@@ -12,21 +12,7 @@ wrapper=$1 bin=$2 prefix=$3 number=$4
 open_com_line "$prefix" "$number"
 fail() { echo "FAIL: $*"; [ -f "$dir/err" ] && tr -d '\r' <"$dir/err"; exit 1; }
 
-"$wrapper" "$bin/lumora.exe" --driver heron --model LK204 --port "COM$number" \
-  serve --listen 127.0.0.1:0 >"$dir/out" 2>"$dir/err" &
-program=$!
-address=""
-for _ in $(seq 600); do
-  address=$(tr -d '\r' <"$dir/out" | sed -n 's/^lumora: serving LCDproc clients on //p')
-  [ -n "$address" ] && break
-  kill -0 $program 2>/dev/null || fail "lumora.exe ended before it served"
-  sleep 0.1
-done
-[ -n "$address" ] || fail "lumora.exe did not say where it serves"
-port=${address##*:}
-
-exec 4<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to $address"
-ask() { printf '%s\n' "$1" >&4; IFS= read -r -t 20 reply <&4 || fail "no answer to '$1'"; reply=${reply%$'\r'}; }
+serve_heron "$wrapper" "$bin" "$number"
 ask "hello"
 # A bar of 52 pixels: 10 whole cells and a custom character of 2 columns.
 # Each command is answered in turn; the screen's "listen s" comes with the
