@@ -1,6 +1,7 @@
 #include "display/DisplayLoop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -177,15 +178,18 @@ void DisplayLoop::QueueKeys()
 
 // Until the next thing the display's side must do by itself: try the lost
 // display again, open it again for a wish once its gap has passed, look at
-// a keypad that cannot be waited on, or serve a window.
+// a keypad that cannot be waited on, or serve a window; -1 when nothing but
+// a frame, a stop or a key can give it something to do.
 int DisplayLoop::SleepMs(int64_t now) const
 {
-    int64_t wake = now + kLongestSleepMs;
-    if (lost_) wake = std::min(wake, retryAt_);
-    if (!lost_ && haveFrame_ && settings_.Differs(frame_.wish)) wake = std::min(wake, settings_.NextChangeMs());
+    constexpr int64_t kNever = INT64_MAX;
+    int64_t wake = kNever;
+    if (lost_) wake = retryAt_;
+    if (!lost_ && haveFrame_ && settings_.Differs(frame_.wish)) wake = settings_.NextChangeMs();
     const bool waitedOn = device_.GetInputDescriptor() >= 0;
     if (const int step = upkeep_.StepMs(readsKeys_ && !waitedOn); step > 0) wake = std::min(wake, now + step);
-    return static_cast<int>(std::max<int64_t>(0, wake - now));
+    if (wake == kNever) return -1;
+    return static_cast<int>(std::clamp<int64_t>(wake - now, 0, INT32_MAX));
 }
 
 }  // namespace lumora::server

@@ -83,7 +83,6 @@ public:
 
 private:
     static constexpr int64_t kRetryMs = 2000;
-    static constexpr int64_t kLongestSleepMs = 1000;
     static constexpr size_t kMostKeys = 256;  // the oldest go when nobody takes them
 
     End Keep();

@@ -18,7 +18,7 @@ public:
     void Ring();
     // Sleeps until the doorbell rings, descriptor is readable (-1: none;
     // where descriptors cannot be waited on, Windows, none either) or ms have
-    // passed.
+    // passed (-1: no time set).
     void Wait(int descriptor, int ms);
 
 private:

@@ -34,7 +34,9 @@ void Doorbell::Ring()
 void Doorbell::Wait(int descriptor, int ms)
 {
     pollfd fds[2] = {{impl_->pipe[0], POLLIN, 0}, {descriptor, POLLIN, 0}};
-    // Without its pipe (none could be had) the doorbell still keeps time.
+    // Without its pipe (none could be had) the doorbell still keeps time,
+    // and looks every second when no time is set.
+    if (impl_->pipe[0] < 0 && ms < 0) ms = 1000;
     if (poll(fds, descriptor >= 0 ? 2 : 1, ms) > 0 && (fds[0].revents & POLLIN) != 0) {
         char rings[64];
         while (read(impl_->pipe[0], rings, sizeof rings) > 0) {

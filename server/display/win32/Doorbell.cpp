@@ -24,10 +24,11 @@ void Doorbell::Ring()
 
 void Doorbell::Wait(int, int ms)
 {
+    const DWORD timeout = ms < 0 ? INFINITE : static_cast<DWORD>(ms);
     if (impl_->event != nullptr)
-        WaitForSingleObject(impl_->event, static_cast<DWORD>(ms));
+        WaitForSingleObject(impl_->event, timeout);
     else
-        Sleep(static_cast<DWORD>(ms));
+        Sleep(ms < 0 ? 1000 : timeout);  // without its event the doorbell still keeps time
 }
 
 }  // namespace lumora::server
