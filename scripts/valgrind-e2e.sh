@@ -14,6 +14,8 @@ trap 'rm -rf "$logs"' EXIT
 # they count handles and heap bytes there, and take minutes under valgrind.
 # The display server's suite: the program serving real clients on ptys and
 # the emulated displays (the clients themselves are not traced).
+# Checks of time that hold natively get the slack of a run under valgrind.
+export LUMORA_TEST_UNDER_VALGRIND=1
 status=0
 for suite in "posix_test --gtest_filter=-Faults.TenThousand*" "serve_posix_test"; do
   (cd "$bin" && valgrind -q --trace-children=yes --trace-children-skip='*/lcdproc,*/socat' --error-exitcode=99 \

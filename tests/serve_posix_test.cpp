@@ -664,6 +664,17 @@ int ClockSeconds(const std::string& text)
     return h * 3600 + m * 60 + s;
 }
 
+// How far a clock shown may be from this machine's: 2 s, or 10 s when the
+// suite runs under valgrind (LUMORA_TEST_UNDER_VALGRIND=1), where the server
+// and the test share two cores with a core kept busy and every instruction
+// costs tens of times more, so that the screen may show a frame some seconds
+// late. What the run under valgrind looks for is memory errors.
+int ClockSlackSeconds()
+{
+    const char* slow = std::getenv("LUMORA_TEST_UNDER_VALGRIND");
+    return slow != nullptr && std::string(slow) == "1" ? 10 : 2;
+}
+
 int NowSeconds()
 {
     const std::time_t now = std::time(nullptr);
@@ -704,7 +715,7 @@ TEST(ServeScreens, TheReadmesFileShowsTheMachineAndTakesTurnsWithAClient)
             const int mem = std::atoi(rows[2].substr(4, 3).c_str());
             const bool bar = ShowsCustomCharacter(rows[1].substr(9));
             const int off = std::abs(clock - NowSeconds());
-            EXPECT_LE(std::min(off, 86400 - off), 2) << rows[0];
+            EXPECT_LE(std::min(off, 86400 - off), ClockSlackSeconds()) << rows[0];
             EXPECT_TRUE(cpu >= 0 && cpu <= 100) << rows[1];
             EXPECT_LE(std::abs(mem - MemoryInUse()), 3) << rows[2];
             EXPECT_EQ(rows[3].rfind("Load ", 0), 0u) << rows[3];
