@@ -23,14 +23,8 @@ run() {
   local name=$1 whole=$2
   shift 2
   local wire=$work/$name-$whole.wire out=$work/$name-$whole.out
-  : >"$wire"
-  local args=("$@") line_pid=""
-  if [ "$name" != wren ]; then
-    open_line "$work/tty" "$wire"
-    args+=(--port "$pty")
-  fi
-  local server address
-  start_server "$out" LUMORA_SERVE_WHOLE_FRAMES="$whole" DLPORTIO_TRACE="$wire" -- "${args[@]}"
+  local server address line_pid
+  serve_display "$name" "$wire" "$out" LUMORA_SERVE_WHOLE_FRAMES="$whole" -- "$@"
   local before cpu_before
   cpu_before=$(cpu_ns "$server")
   before=$(wc -c <"$wire")
@@ -43,10 +37,7 @@ run() {
   [ "$name" = wren ] && after=$(wc -l <"$wire")
   cpu=$((($(cpu_ns "$server") - cpu_before) / 1000000))
   kill "$client"
-  kill -TERM "$server"
-  wait "$server" 2>/dev/null
-  [ -n "$line_pid" ] && kill "$line_pid" 2>/dev/null
-  rm -f "$work/tty"
+  stop_display
   echo "$((after - before)) $cpu"
 }
 

@@ -35,3 +35,30 @@ start_server() {
     sleep 0.05
   done
 }
+
+# serve_display NAME WIRE OUT ENV... -- LUMORA-ARGS...: the server on driver
+# NAME's display, whose bytes collect in WIRE: a pty at $work/tty for the
+# serial drivers, DlPortIO's trace for wren. Sets server, address and
+# line_pid (empty for wren). stop_display ends both.
+serve_display() {
+  local name=$1 wire=$2 out=$3
+  shift 3
+  local env=()
+  while [ "$1" != -- ]; do env+=("$1"); shift; done
+  shift
+  local args=("$@")
+  : >"$wire"
+  line_pid=""
+  if [ "$name" != wren ]; then
+    open_line "$work/tty" "$wire"
+    args+=(--port "$pty")
+  fi
+  start_server "$out" "${env[@]}" DLPORTIO_TRACE="$wire" -- "${args[@]}"
+}
+
+stop_display() {
+  kill -TERM "$server"
+  wait "$server" 2>/dev/null
+  [ -n "$line_pid" ] && kill "$line_pid" 2>/dev/null
+  rm -f "$work/tty"
+}

@@ -20,14 +20,8 @@ run() {
   local name=$1 load=$2
   shift 2
   local wire=$work/$name.wire out=$work/$name.out
-  : >"$wire"
-  local args=("$@") line_pid=""
-  if [ "$name" != wren ]; then
-    open_line "$work/tty" "$wire"
-    args+=(--port "$pty")
-  fi
-  local server address
-  start_server "$out" DLPORTIO_TRACE="$wire" -- "${args[@]}"
+  local server address line_pid
+  serve_display "$name" "$wire" "$out" -- "$@"
   local port=${address##*:}
   exec 5<>"/dev/tcp/127.0.0.1/$port"
   cat <&5 >/dev/null &
@@ -46,10 +40,7 @@ run() {
   done
   exec 4>&- 5>&-
   kill "$loader" 2>/dev/null
-  kill -TERM "$server"
-  wait "$server" 2>/dev/null
-  [ -n "$line_pid" ] && kill "$line_pid" 2>/dev/null
-  rm -f "$work/tty"
+  stop_display
 }
 
 # The backlight off and on every 6 s: the server opens the display again for

@@ -29,6 +29,10 @@ unplug_com_line() {
   exec 3>&-
 }
 
+# Says what failed, and what the program said on its standard error (kept in
+# $dir/err), and ends the test.
+fail() { echo "FAIL: $*"; [ -f "$dir/err" ] && tr -d '\r' <"$dir/err"; exit 1; }
+
 # Waits until at least COUNT bytes have reached the display, or SECONDS have passed.
 #   wait_for_wire COUNT SECONDS
 wait_for_wire() {

@@ -9,7 +9,6 @@ set -u
 wrapper=$1 bin=$2 prefix=$3 number=$4
 . "$(dirname "$0")/com-line.sh"
 open_com_line "$prefix" "$number"
-fail() { echo "FAIL: $*"; [ -f "$dir/err" ] && tr -d '\r' <"$dir/err"; exit 1; }
 
 cat >"$dir/screens.toml" <<'TOML'
 [[screen]]
